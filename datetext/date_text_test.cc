@@ -1,0 +1,114 @@
+#include "datetext/date_text.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/failure.h"
+#include "platform/fake_platform.h"
+
+namespace {
+
+constexpr TimeSeparator kColon{true, ':'};
+
+struct DateCase {
+  DateValue date;
+  const char* text;
+};
+
+TEST(RenderDateTest, MonthDayYear) {
+  const DateCase cases[] = {
+      {{2026, 1, 5}, "01 05 2026"},  {{9999, 12, 31}, "12 31 9999"},
+      {{9999, 3, 7}, "03 07 9999"},  {{1, 10, 1}, "10 01 0001"},
+      {{987, 11, 30}, "11 30 0987"},
+  };
+  for (const DateCase& c : cases) {
+    EXPECT_EQ(RenderDate(c.date).view(), c.text);
+  }
+}
+
+struct TimeCase {
+  TimeValue time;
+  TimeSeparator separator;
+  const char* text;
+};
+
+TEST(RenderTimeTest, HourMinuteSecondOnTheTwentyFourHourClock) {
+  const TimeCase cases[] = {
+      {{0, 0, 0, 0}, kColon, "00:00:00"},
+      {{13, 7, 9, 0}, kColon, "13:07:09"},
+      {{12, 0, 0, 0}, kColon, "12:00:00"},
+      {{14, 30, 59, 999}, kColon, "14:30:59"},  // never rounded up
+      {{23, 59, 59, 999}, kColon, "23:59:59"},
+      {{13, 7, 9, 0}, {true, '.'}, "13.07.09"},
+      {{13, 7, 9, 0}, {false, 0}, "130709"},
+      {{13, 7, 9, 0}, {true, '\''}, "13'07'09"},
+      {{13, 7, 9, 0},
+       {true, '\xB7'},
+       "13\xB7"
+       "07\xB7"
+       "09"},
+  };
+  for (const TimeCase& c : cases) {
+    EXPECT_EQ(RenderTime(c.time, c.separator).view(), c.text);
+  }
+}
+
+TEST(RenderTest, MonthAfterHourIsTheMinuteAndOnlyOnce) {
+  const DateValue date{2026, 3, 9};
+  const TimeValue time{14, 5, 30, 0};
+  EXPECT_EQ(Render("mm hh:mm mm", date, time, kColon).view(), "03 14:05 03");
+  EXPECT_EQ(Render("hhmm", date, time, kColon).view(), "1405");
+}
+
+TEST(RenderTest, FieldWidths) {
+  const DateValue date{2026, 3, 9};
+  const TimeValue time{4, 5, 6, 0};
+  EXPECT_EQ(Render("m/d/yy", date, time, kColon).view(), "3/9/26");
+  EXPECT_EQ(Render("mmm d yyyyy", date, time, kColon).view(), "003 9 2026");
+  EXPECT_EQ(Render("h:m:s", date, time, kColon).view(), "4:5:6");
+  EXPECT_EQ(Render("hhh:mmm:sss", date, time, kColon).view(), "04:05:06");
+  // Upper and lower case make separate fields.
+  EXPECT_EQ(Render("Hh", date, time, kColon).view(), "44");
+}
+
+class ReadingTest : public testing::Test {
+ protected:
+  void SetUp() override { ResetFake(); }
+};
+
+TEST_F(ReadingTest, DateOfTheYearsOneToNineThousandNineHundredNinetyNine) {
+  EXPECT_EQ(DateFromReading({1, 1, 1, 0, 0, 0, 0}).year, 1);
+  EXPECT_EQ(DateFromReading({9999, 12, 31, 23, 59, 59, 999}).year, 9999);
+  EXPECT_EQ(DateFromReading({2028, 2, 29, 0, 0, 0, 0}).day, 29);
+}
+
+TEST_F(ReadingTest, NoDateOutsideThoseYears) {
+  const platform::ClockReading readings[] = {
+      {10000, 1, 1, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0},  // what the clock gives when it cannot tell
+      {-1, 6, 1, 0, 0, 0, 0},
+      {2026, 2, 29, 0, 0, 0, 0},
+      {2026, 13, 1, 0, 0, 0, 0},
+  };
+  for (const platform::ClockReading& reading : readings) {
+    try {
+      DateFromReading(reading);
+      ADD_FAILURE() << "no failure for the year " << reading.year;
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.class_name, "EConvertError");
+      EXPECT_STREQ(failure.message, "Invalid argument to date encode");
+      EXPECT_NE(failure.address, 0u);
+    }
+  }
+}
+
+TEST_F(ReadingTest, EachValueReadsTheClockOnce) {
+  Fake().clock = {{2026, 12, 31, 23, 59, 59, 999}, {2027, 1, 1, 0, 0, 0, 1}};
+  const DateValue date = ReadDate();
+  EXPECT_EQ(Fake().clock_reads, 1);
+  const TimeValue time = ReadTime();
+  EXPECT_EQ(Fake().clock_reads, 2);
+  EXPECT_EQ(RenderDate(date).view(), "12 31 2026");
+  EXPECT_EQ(RenderTime(time, kColon).view(), "00:00:00");
+}
+
+}  // namespace

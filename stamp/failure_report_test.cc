@@ -1,0 +1,47 @@
+#include "stamp/failure_report.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_platform.h"
+
+namespace {
+
+struct ReportCase {
+  std::string_view message;
+  uintptr_t offset;
+  std::string_view report;
+};
+
+TEST(FormatFailureReportTest, TwoLinesAndAnEmptyOne) {
+  const ReportCase cases[] = {
+      {"Invalid argument to date encode", 0x1A2B,
+       "Exception EConvertError in module zundate at 00001A2B.\r\n"
+       "Invalid argument to date encode.\r\n\r\n"},
+      {"Ends with a period.", 0,
+       "Exception EConvertError in module zundate at 00000000.\r\n"
+       "Ends with a period.\r\n\r\n"},
+      {"", 0xFFFFFFFF,
+       "Exception EConvertError in module zundate at FFFFFFFF.\r\n"
+       "\r\n\r\n"},
+      {"x", 0x123456789,  // never cut to eight digits
+       "Exception EConvertError in module zundate at 123456789.\r\n"
+       "x.\r\n\r\n"},
+  };
+  for (const ReportCase& c : cases) {
+    EXPECT_EQ(
+        FormatFailureReport("EConvertError", "zundate", c.offset, c.message)
+            .view(),
+        c.report);
+  }
+}
+
+TEST(ReportFailureTest, NamesTheModuleByItsFileName) {
+  ResetFake();
+  Fake().executable_path = "/opt/project/tools/zundate";
+  ReportFailure({"EOutOfMemory", "Out of memory", 0x1234}, {});
+  EXPECT_EQ(Fake().standard_error,
+            "Exception EOutOfMemory in module zundate at 00001234.\r\n"
+            "Out of memory.\r\n\r\n");
+}
+
+}  // namespace

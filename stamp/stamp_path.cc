@@ -1,0 +1,54 @@
+#include "stamp/stamp_path.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsLeadByte(const platform::LeadByteSet& lead_bytes, char c) {
+  return lead_bytes.test(static_cast<unsigned char>(c));
+}
+
+// A byte is the second byte of a double-byte character when an odd number
+// of lead bytes stands directly before it.
+bool IsSecondByte(std::string_view path, size_t pos,
+                  const platform::LeadByteSet& lead_bytes) {
+  size_t leads = 0;
+  while (leads < pos && IsLeadByte(lead_bytes, path[pos - 1 - leads])) {
+    ++leads;
+  }
+  return leads % 2 == 1;
+}
+
+}  // namespace
+
+size_t DirectoryLength(std::string_view path, std::string_view delimiters,
+                       const platform::LeadByteSet& lead_bytes) {
+  size_t end = path.size();
+  while (end > 0) {
+    const size_t pos = end - 1;
+    if (delimiters.find(path[pos]) == std::string_view::npos) {
+      end = pos;
+    } else if (IsSecondByte(path, pos, lead_bytes)) {
+      end = pos - 1;  // passed over together with its lead byte
+    } else {
+      return pos + 1;
+    }
+  }
+  return 0;
+}
+
+std::string_view MakeStampPath(std::string_view executable_path,
+                               std::string_view delimiters,
+                               const platform::LeadByteSet& lead_bytes,
+                               platform::PathText& room) {
+  const std::string_view directory = executable_path.substr(
+      0, DirectoryLength(executable_path, delimiters, lead_bytes));
+  const size_t length = directory.size() + kStampFileName.size();
+  if (length >= sizeof room.bytes) return "";
+  std::memcpy(room.bytes, directory.data(), directory.size());
+  std::memcpy(room.bytes + directory.size(), kStampFileName.data(),
+              kStampFileName.size());
+  room.bytes[length] = '\0';
+  room.length = length;
+  return room.view();
+}

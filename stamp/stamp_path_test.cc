@@ -1,0 +1,85 @@
+#include "stamp/stamp_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Code page 932: lead bytes 81-9F and E0-FC. The second byte of a
+// character can be 5C, the byte of "\".
+platform::LeadByteSet Cp932LeadBytes() {
+  platform::LeadByteSet set;
+  for (int b = 0x81; b <= 0x9F; ++b) set.set(b);
+  for (int b = 0xE0; b <= 0xFC; ++b) set.set(b);
+  return set;
+}
+
+struct DirectoryCase {
+  std::string_view path;
+  std::string_view directory;
+};
+
+TEST(DirectoryLengthTest, PosixPaths) {
+  const DirectoryCase cases[] = {
+      {"/opt/project/tools/zundate", "/opt/project/tools/"},
+      {"/zundate", "/"},
+      {"zundate", ""},
+      {"", ""},
+      {"tools/", "tools/"},
+      {"/a:b\\c/zundate", "/a:b\\c/"},  // only "/" ends a directory
+  };
+  for (const DirectoryCase& c : cases) {
+    EXPECT_EQ(c.path.substr(0, DirectoryLength(c.path, "/", {})), c.directory)
+        << c.path;
+  }
+}
+
+TEST(DirectoryLengthTest, WindowsPathsInADoubleByteCodePage) {
+  // "\x95\x5C" is one character whose second byte is "\".
+  const DirectoryCase cases[] = {
+      {"C:\\tools\\zundate.exe", "C:\\tools\\"},
+      {"C:zundate.exe", "C:"},
+      {"zundate.exe", ""},
+      {"", ""},
+      {"C:\\\x95\\\\zundate.exe", "C:\\\x95\\\\"},
+      {"C:\\\x95\\.exe", "C:\\"},
+      {"C:\\a\x95\\b\x95\\\\zundate.exe", "C:\\a\x95\\b\x95\\\\"},
+      {"\x95\\zundate.exe", ""},
+      // Two lead bytes before the "\": a whole character, then a delimiter.
+      {"C:\\\x81\x95\\zundate.exe", "C:\\\x81\x95\\"},
+      // Three: the "\" is a second byte again.
+      {"C:\\\x81\x81\x95\\zundate.exe", "C:\\"},
+      {"C:\\\x95:zundate.exe", "C:\\"},
+  };
+  for (const DirectoryCase& c : cases) {
+    EXPECT_EQ(
+        c.path.substr(0, DirectoryLength(c.path, "\\:", Cp932LeadBytes())),
+        c.directory)
+        << c.path;
+  }
+}
+
+TEST(DirectoryLengthTest, WithoutLeadBytesEveryDelimiterCounts) {
+  const std::string_view path = "C:\\\x95\\zundate.exe";
+  EXPECT_EQ(DirectoryLength(path, "\\:", {}), 5u);
+}
+
+TEST(MakeStampPathTest, StampBesideTheExecutable) {
+  platform::PathText room;
+  EXPECT_EQ(MakeStampPath("/opt/tools/zundate", "/", {}, room),
+            "/opt/tools/ZunDate.inc");
+  EXPECT_EQ(room.bytes[room.length], '\0');
+  EXPECT_EQ(MakeStampPath("zundate", "/", {}, room), "ZunDate.inc");
+  EXPECT_EQ(MakeStampPath("", "/", {}, room), "ZunDate.inc");
+}
+
+TEST(MakeStampPathTest, PathThatDoesNotFitIsEmptyNeverCut) {
+  platform::PathText room;
+  const std::string longest(sizeof room.bytes - kStampFileName.size() - 1, '/');
+  EXPECT_EQ(MakeStampPath(longest + "zundate", "/", {}, room).size(),
+            sizeof room.bytes - 1);
+  EXPECT_EQ(MakeStampPath(longest + "/zundate", "/", {}, room), "");
+}
+
+}  // namespace

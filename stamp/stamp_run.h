@@ -1,0 +1,20 @@
+// One run: the stamp written beside the executable.
+#ifndef ZUNDATE_STAMP_STAMP_RUN_H_
+#define ZUNDATE_STAMP_STAMP_RUN_H_
+
+#include "datetext/time_separator.h"
+#include "platform/platform.h"
+
+/// The locale settings taken once at start-up, read-only afterwards.
+struct StartupSnapshot {
+  TimeSeparator time_separator;
+  platform::LeadByteSet lead_bytes;
+};
+
+StartupSnapshot TakeStartupSnapshot();
+
+/// Writes the stamp file. Failures to write it are ignored; anything else
+/// that fails raises a Failure.
+void RunStamp(const StartupSnapshot& snapshot);
+
+#endif  // ZUNDATE_STAMP_STAMP_RUN_H_
