@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/fake_platform.h"
 
 namespace {
@@ -23,9 +25,6 @@ TEST(FormatFailureReportTest, TwoLinesAndAnEmptyOne) {
       {"", 0xFFFFFFFF,
        "Exception EConvertError in module zundate at FFFFFFFF.\r\n"
        "\r\n\r\n"},
-      {"x", 0x123456789,  // never cut to eight digits
-       "Exception EConvertError in module zundate at 123456789.\r\n"
-       "x.\r\n\r\n"},
   };
   for (const ReportCase& c : cases) {
     EXPECT_EQ(
@@ -33,6 +32,12 @@ TEST(FormatFailureReportTest, TwoLinesAndAnEmptyOne) {
             .view(),
         c.report);
   }
+}
+
+TEST(FormatFailureReportTest, WideOffsetIsNeverCut) {
+  const std::string digits(2 * sizeof(uintptr_t), 'F');
+  EXPECT_EQ(FormatFailureReport("E", "m", UINTPTR_MAX, "x").view(),
+            "Exception E in module m at " + digits + ".\r\nx.\r\n\r\n");
 }
 
 TEST(ReportFailureTest, NamesTheModuleByItsFileName) {

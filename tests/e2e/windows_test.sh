@@ -1,0 +1,176 @@
+# End-to-end tests of zundate.exe under wine.
+# Usage: bash windows_test.sh PATH_TO_ZUNDATE_EXE CASE
+# ZUNDATE_WINE_ROOT names the prefix of this test run (tests/wine).
+. "$(dirname "$0")/lib.sh"
+
+BUILT=$1
+CASE=$2
+WINE_RUN=$(cd "$(dirname "$0")/../wine" && pwd)/wine-run.sh
+BIN=$WORK/project/tools
+mkdir -p "$BIN"
+chmod 755 "$WORK/project" "$BIN"
+cp "$BUILT" "$BIN/zundate.exe"
+ZUNDATE=$BIN/zundate.exe
+STAMP=$BIN/ZunDate.inc
+export LC_ALL=C
+unset LANG LC_TIME LOCPATH
+
+# The user's time format, which sets the locale's time separator.
+set_time_format() {
+  "$WINE_RUN" reg add 'HKCU\Control Panel\International' /v sTimeFormat \
+    /d "$1" /f >/dev/null 2>&1 || fail "could not set sTimeFormat to $1"
+}
+
+# Runs zundate.exe (or another copy, as $1) with the arguments that follow,
+# and checks a silent, whole stamp of the moment beside it.
+expect_run_stamps() {
+  local exe=$1 sep=$2 stamp before after
+  shift 2
+  stamp=$(dirname "$exe")/ZunDate.inc
+  before=$(now)
+  run "$WINE_RUN" "$exe" "$@"
+  after=$(now)
+  expect_silent_success
+  expect_stamp_of_now "$stamp" "$sep" "$before" "$after"
+}
+
+case_exact_bytes() {
+  set_time_format "HH:mm:ss"
+  expect_run_stamps "$ZUNDATE" ":"
+  [ "$(stat -c %s "$STAMP")" -eq 86 ] || fail "stamp is not 86 bytes"
+}
+
+case_arguments_ignored() {
+  set_time_format "HH:mm:ss"
+  expect_run_stamps "$ZUNDATE" ":" /? -o 'C:\elsewhere.inc' "$WORK"
+  [ ! -e "$WORK/ZunDate.inc" ] || fail "an argument was used"
+}
+
+case_other_current_directory() {
+  set_time_format "HH:mm:ss"
+  mkdir "$WORK/elsewhere"
+  cd "$WORK/elsewhere" || fail "no directory"
+  expect_run_stamps ../project/tools/zundate.exe ":"
+  [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
+}
+
+case_longer_stamp_replaced() {
+  set_time_format "HH:mm:ss"
+  head -c 1000 /dev/zero | tr '\0' 'x' >"$STAMP"
+  expect_run_stamps "$ZUNDATE" ":"
+}
+
+# Compiles the system's locale NAME (as LANGUAGE.CHARMAP) into $WORK and
+# runs the rest of the test under it.
+use_locale() {
+  local name=$1
+  mkdir -p "$WORK/locales"
+  localedef -i "${name%%.*}" -f "${name#*.}" "$WORK/locales/$name" >/dev/null 2>&1
+  [ -f "$WORK/locales/$name/LC_CTYPE" ] || fail "localedef made no $name"
+  export LOCPATH=$WORK/locales LC_ALL=$name
+}
+
+case_separators() {
+  local format sep
+  # Code page 1252, where the middle dot is the byte B7.
+  use_locale en_US.UTF-8
+  while IFS='|' read -r format sep; do
+    set_time_format "$(printf '%b' "$format")"
+    expect_run_stamps "$ZUNDATE" "$(printf '%b' "$sep")"
+  done <<'TABLE'
+HH.mm.ss|.
+HHmmss|
+HH\xc2\xb7mm\xc2\xb7ss|\xb7
+HH.-mm.-ss|:
+H:mm:ss tt|:
+TABLE
+}
+
+# In code page 932 the character 表 is the bytes 95 5C: its second byte
+# is the byte of "\".
+case_double_byte_directory() {
+  use_locale ja_JP.UTF-8
+  local dir=$WORK/表 named=$WORK/named
+  mkdir -p "$dir" "$named"
+  cp "$BUILT" "$dir/zundate.exe"
+  cp "$BUILT" "$named/表.exe"
+  cp "$BUILT" "$dir/表.exe"
+  run "$WINE_RUN" "$dir/zundate.exe"
+  expect_silent_success
+  [ -f "$dir/ZunDate.inc" ] || fail "no stamp in $dir: $(ls -A "$WORK")"
+  rm "$dir/ZunDate.inc"
+  run "$WINE_RUN" "$named/表.exe"
+  expect_silent_success
+  [ "$(ls -A "$named")" = "$(printf 'ZunDate.inc\n表.exe')" ] ||
+    fail "stamp not beside 表.exe: $(ls -A "$named")"
+  run "$WINE_RUN" "$dir/表.exe"
+  expect_silent_success
+  [ -f "$dir/ZunDate.inc" ] || fail "no stamp beside $dir/表.exe: $(ls -A "$dir")"
+  [ "$(ls -A "$dir" | wc -l)" -eq 3 ] || fail "stray files in $dir: $(ls -A "$dir")"
+}
+
+case_read_only_stamp() {
+  # Root's wine may overwrite a read-only file: run as an unprivileged user
+  # in a prefix of that user's own.
+  local home=$WORK/home
+  mkdir -p "$home/tmp"
+  chown -R 65534:65534 "$home" "$BIN"
+  printf 'earlier stamp' >"$STAMP"
+  chown 65534:65534 "$STAMP"
+  chmod 444 "$STAMP"
+  as_nobody() {
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+      env HOME="$home" WINEPREFIX="$home/prefix" TMPDIR="$home/tmp" \
+      WINEDEBUG=-all "$@"
+  }
+  as_nobody wineboot -i >/dev/null 2>&1
+  as_nobody wineserver -w
+  run as_nobody wine "$ZUNDATE"
+  expect_silent_success
+  expect_bytes "$STAMP" "earlier stamp"
+  chmod 644 "$STAMP"
+  run as_nobody wine "$ZUNDATE"
+  expect_silent_success
+  grep -q CompileTime "$STAMP" || fail "nobody could not write the stamp at all"
+  as_nobody wineserver -k || true
+}
+
+# A directory of Z:\ whose DOS path, with its closing "\", is LENGTH long.
+long_directory() {
+  local length=$1 dir=$WORK
+  while [ $((2 + ${#dir} + 1)) -lt "$length" ]; do
+    local room=$((length - 2 - ${#dir} - 2))
+    [ "$room" -gt 100 ] && room=100
+    dir=$dir/$(printf '%*s' "$room" '' | tr ' ' d)
+  done
+  [ $((2 + ${#dir} + 1)) -eq "$length" ] || fail "cannot make a $length-long directory"
+  mkdir -p "$dir"
+  echo "$dir"
+}
+
+case_long_paths() {
+  set_time_format "HH:mm:ss"
+  local dir
+  mkdir "$WORK/cwd"
+  cd "$WORK/cwd" || fail "no directory"
+  # The stamp path is 259 characters: the longest the channel takes.
+  dir=$(long_directory 248)
+  cp "$BUILT" "$dir/z.exe"
+  expect_run_stamps "$dir/z.exe" ":"
+  rm "$dir/ZunDate.inc"
+  # 260: the module path fits, the stamp path does not.
+  dir=$(long_directory 249)
+  cp "$BUILT" "$dir/z.exe"
+  run "$WINE_RUN" "$dir/z.exe"
+  expect_silent_success
+  [ ! -e "$dir/ZunDate.inc" ] || fail "stamp written to a 260-long path"
+  # The module path itself is longer than its room and comes back cut.
+  dir=$(long_directory 280)
+  cp "$BUILT" "$dir/zundate.exe"
+  run "$WINE_RUN" "$dir/zundate.exe"
+  expect_silent_success
+  [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "stamp written: $(find "$WORK" -name ZunDate.inc)"
+}
+
+"case_$CASE"
+echo "ok $CASE"
