@@ -11,12 +11,16 @@ struct SeparatorCase {
 };
 
 TEST(TimeSeparatorTest, OneByteNothingOrColon) {
+  // clang-format off
   const SeparatorCase cases[] = {
-      {".", true, '.'},  {"'", true, '\''},         {"\xB7", true, '\xB7'},
-      {"", false, 0},    {std::nullopt, true, ':'},  // the setting could not be
-                                                     // had
-      {"h ", true, ':'},                             // too long for one byte
+      {".", true, '.'},
+      {"'", true, '\''},
+      {"\xB7", true, '\xB7'},
+      {"", false, 0},
+      {std::nullopt, true, ':'},  // the setting could not be had
+      {"h ", true, ':'},          // too long for one byte
   };
+  // clang-format on
   for (const SeparatorCase& c : cases) {
     const TimeSeparator separator = TimeSeparatorFromSetting(c.setting);
     EXPECT_EQ(separator.present, c.present);

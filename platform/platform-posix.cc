@@ -13,6 +13,7 @@
 #include "platform/time_format.h"
 
 // The ELF header of this executable: where it was loaded.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the linker's own name
 extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
 
 namespace platform {

@@ -38,8 +38,8 @@ void StartConsole() {}
 std::optional<std::string_view> LocaleTimeSeparator() {
   // Room for one byte and its terminator: a longer setting fails to fit.
   static char setting[2];
-  const int length = GetLocaleInfoA(GetThreadLocale(), LOCALE_STIME, setting,
-                                    sizeof setting);
+  const int length =
+      GetLocaleInfoA(GetThreadLocale(), LOCALE_STIME, setting, sizeof setting);
   if (length <= 0) return std::nullopt;
   return std::string_view(setting, static_cast<size_t>(length - 1));
 }
@@ -65,8 +65,7 @@ LeadByteSet LocaleLeadBytes() {
 }
 
 bool ReadExecutablePath(PathText& path) {
-  const DWORD length =
-      GetModuleFileNameA(nullptr, path.bytes, kModulePathRoom);
+  const DWORD length = GetModuleFileNameA(nullptr, path.bytes, kModulePathRoom);
   path.length = length;
   if (length >= kModulePathRoom) return false;
   path.bytes[length] = '\0';
@@ -82,8 +81,8 @@ ClockReading ReadLocalClock() {
 
 int CreateForOutput(const char* name, FileHandle& file) {
   const HANDLE handle =
-      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   file.value = reinterpret_cast<intptr_t>(handle);
   return 0;

@@ -1,5 +1,7 @@
 #include "stamp/output_channel.h"
 
+#include <cstring>
+
 namespace {
 
 void Record(OutputChannel& channel, int failure) {
@@ -15,7 +17,7 @@ void Flush(OutputChannel& channel) {
 
 }  // namespace
 
-void AssignChannel(OutputChannel& channel, std::string_view name) {
+void AssignChannel(OutputChannel& channel, const char* name) {
   channel.name = name;
   channel.open = false;
   channel.count = 0;
@@ -23,12 +25,11 @@ void AssignChannel(OutputChannel& channel, std::string_view name) {
 }
 
 void OpenForOutput(OutputChannel& channel) {
-  if (channel.name.size() > platform::kMaxFileNameLength) {
+  if (std::strlen(channel.name) > platform::kMaxFileNameLength) {
     Record(channel, platform::kNameTooLongError);
     return;
   }
-  const int failure =
-      platform::CreateForOutput(channel.name.data(), channel.file);
+  const int failure = platform::CreateForOutput(channel.name, channel.file);
   Record(channel, failure);
   channel.open = failure == 0;
   channel.count = 0;

@@ -14,7 +14,7 @@ constexpr size_t kChannelBufferSize = 128;
 constexpr int kChannelNotOpen = -1;
 
 struct OutputChannel {
-  std::string_view name;  // NUL-terminated, owned by the caller
+  const char* name;  // owned by the caller
   bool open;
   platform::FileHandle file;
   unsigned char buffer[kChannelBufferSize];
@@ -23,7 +23,7 @@ struct OutputChannel {
 };
 
 /// Names the file; the channel is closed and nothing touches the disk.
-void AssignChannel(OutputChannel& channel, std::string_view name);
+void AssignChannel(OutputChannel& channel, const char* name);
 
 /// Creates or empties the named file. A name the platform cannot take
 /// fails here, never shortened.

@@ -17,7 +17,7 @@ class OutputChannelTest : public testing::Test {
     ResetFake();
     AssignChannel(channel_, kName);
   }
-  const FakeFile& File() { return Fake().files[kName]; }
+  static const FakeFile& File() { return Fake().files[kName]; }
 
   OutputChannel channel_{};
 };
@@ -87,14 +87,14 @@ TEST_F(OutputChannelTest, FailedOpenRecordsAndLeavesTheFile) {
 TEST_F(OutputChannelTest, NameTooLongFailsTheOpenNeverShortened) {
   const std::string name =
       "/opt/project/tools/" + std::string(241, 'x');  // 260 bytes
-  AssignChannel(channel_, name);
+  AssignChannel(channel_, name.c_str());
   OpenForOutput(channel_);
   EXPECT_FALSE(channel_.open);
   EXPECT_EQ(channel_.failure, platform::kNameTooLongError);
   EXPECT_TRUE(Fake().files.empty());
 
   const std::string fits = name.substr(0, 259);
-  AssignChannel(channel_, fits);
+  AssignChannel(channel_, fits.c_str());
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);
 }

@@ -15,10 +15,11 @@ void RunStamp(const StartupSnapshot& snapshot) {
   // other directory; an empty stamp path makes the open fail instead.
   platform::PathText executable_path;
   platform::PathText stamp_path;
-  std::string_view name = "";
+  const char* name = "";
   if (platform::ReadExecutablePath(executable_path)) {
     name = MakeStampPath(executable_path.view(), platform::kPathDelimiters,
-                         snapshot.lead_bytes, stamp_path);
+                         snapshot.lead_bytes, stamp_path)
+               .data();
   }
 
   OutputChannel channel{};

@@ -19,7 +19,7 @@ std::string Stamp(std::string_view date, std::string_view time) {
 class StampRunTest : public testing::Test {
  protected:
   void SetUp() override { ResetFake(); }
-  void Run() { RunStamp(TakeStartupSnapshot()); }
+  static void Run() { RunStamp(TakeStartupSnapshot()); }
 };
 
 TEST_F(StampRunTest, WritesTheWholeStampInOneWrite) {

@@ -52,8 +52,8 @@ now() { date '+%Y %m %d %H:%M:%S'; }
 # now), with the time fields joined by SEP.
 expect_stamp_of_now() {
   local file=$1 sep=$2 before=$3 after=$4 date time n=${#2}
-  date=$(LC_ALL=C sed -n "3s/^  CompileDate = '\(.*\)';\r\$/\1/p" "$file")
-  time=$(LC_ALL=C sed -n "4s/^  CompileTime = '\(.*\)';\r\$/\1/p" "$file")
+  date=$(stamp_literal "$file" 3)
+  time=$(stamp_literal "$file" 4)
   expect_stamp "$file" "$date" "'$time'"
   local hour=${time:0:2} minute=${time:2+n:2} second=${time:4+2*n:2}
   [ "$time" = "$hour$sep$minute$sep$second" ] ||
@@ -63,4 +63,66 @@ expect_stamp_of_now() {
   local moment="${date:6:4} ${date:0:2} ${date:3:2} $hour:$minute:$second"
   [[ ! "$moment" < "$before" && ! "$moment" > "$after" ]] ||
     fail "stamp says '$moment', the clock went from '$before' to '$after'"
+}
+
+# Compiles a locale NAME whose time format is T_FMT into $WORK/locales,
+# in CHARMAP, and checks that the C library reads it back.
+make_locale() {
+  local name=$1 charmap=$2 t_fmt=$3
+  mkdir -p "$WORK/locales"
+  cat >"$WORK/$name.src" <<LOCALE
+comment_char %
+escape_char /
+LC_TIME
+abday "Sun";"Mon";"Tue";"Wed";"Thu";"Fri";"Sat"
+day "Sunday";"Monday";"Tuesday";"Wednesday";"Thursday";"Friday";"Saturday"
+abmon "Jan";"Feb";"Mar";"Apr";"May";"Jun";"Jul";"Aug";"Sep";"Oct";"Nov";"Dec"
+mon "January";"February";"March";"April";"May";"June";"July";"August";"September";"October";"November";"December"
+d_t_fmt "%a %d %b %Y %T"
+d_fmt "%d.%m.%Y"
+t_fmt "$t_fmt"
+am_pm "AM";"PM"
+t_fmt_ampm "%I:%M:%S %p"
+END LC_TIME
+LOCALE
+  # Only LC_TIME is defined, which is all the program reads.
+  localedef -c -i "$WORK/$name.src" -f "$charmap" "$WORK/locales/$name" \
+    >/dev/null 2>&1
+  [ -f "$WORK/locales/$name/LC_TIME" ] || fail "localedef made no $name"
+}
+
+# The literal of line LINE of stamp FILE, as it stands between its quotes.
+stamp_literal() {
+  LC_ALL=C sed -n "$2s/^  [A-Za-z]* = '\(.*\)';\r\$/\1/p" "$1"
+}
+
+# Copies the example Pascal project into PROJECT, its zundate to come in
+# PROJECT/tools.
+copy_example() {
+  mkdir -p "$1/tools"
+  cp "$(dirname "${BASH_SOURCE[0]}")"/../../examples/pascal/* "$1/"
+}
+
+# Builds the example project in PROJECT with make and the arguments that
+# follow, in Delphi and objfpc modes, and checks that the program prints
+# DATE and TIME: the values of its constants. A DATE of "-" expects the
+# values that the stamp in PROJECT/tools holds after each build.
+expect_example_prints() {
+  local project=$1 date=$2 time=$3 mode
+  shift 3
+  command -v fpc >/dev/null || fail "fpc is missing"
+  for mode in delphi objfpc; do
+    (cd "$project" && make -s MODE="$mode" "$@") >"$WORK/make.log" 2>&1 ||
+      fail "make in $mode mode: $(cat "$WORK/make.log")"
+    if [ "$date" = - ]; then
+      stamp_literal "$project/tools/ZunDate.inc" 3 >"$WORK/values"
+      stamp_literal "$project/tools/ZunDate.inc" 4 >>"$WORK/values"
+    else
+      printf '%s\n%s\n' "$date" "$time" >"$WORK/values"
+    fi
+    "$project/build/hello" >"$WORK/printed" || fail "hello failed"
+    cmp -s "$WORK/values" "$WORK/printed" ||
+      fail "$mode mode printed $(od -An -c "$WORK/printed"), expected $(od -An -c "$WORK/values")"
+    rm -rf "$project/build"
+  done
 }

@@ -18,32 +18,6 @@ command -v faketime >/dev/null || fail "faketime is missing"
 # A stopped clock at 09:05:03 on 7 March 2026.
 at_0905() { faketime -f '2026-03-07 09:05:03' "$@"; }
 
-# Compiles a locale NAME whose time format is T_FMT into $WORK/locales,
-# in CHARMAP, and checks that the C library reads it back.
-make_locale() {
-  local name=$1 charmap=$2 t_fmt=$3
-  mkdir -p "$WORK/locales"
-  cat >"$WORK/$name.src" <<LOCALE
-comment_char %
-escape_char /
-LC_TIME
-abday "Sun";"Mon";"Tue";"Wed";"Thu";"Fri";"Sat"
-day "Sunday";"Monday";"Tuesday";"Wednesday";"Thursday";"Friday";"Saturday"
-abmon "Jan";"Feb";"Mar";"Apr";"May";"Jun";"Jul";"Aug";"Sep";"Oct";"Nov";"Dec"
-mon "January";"February";"March";"April";"May";"June";"July";"August";"September";"October";"November";"December"
-d_t_fmt "%a %d %b %Y %T"
-d_fmt "%d.%m.%Y"
-t_fmt "$t_fmt"
-am_pm "AM";"PM"
-t_fmt_ampm "%I:%M:%S %p"
-END LC_TIME
-LOCALE
-  # Only LC_TIME is defined, which is all the program reads.
-  localedef -c -i "$WORK/$name.src" -f "$charmap" "$WORK/locales/$name" \
-    >/dev/null 2>&1
-  [ -f "$WORK/locales/$name/LC_TIME" ] || fail "localedef made no $name"
-}
-
 case_exact_bytes() {
   run at_0905 "$ZUNDATE"
   expect_silent_success

@@ -172,5 +172,38 @@ case_long_paths() {
   [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "stamp written: $(find "$WORK" -name ZunDate.inc)"
 }
 
+# The stamp of zundate.exe, CR LF and code page bytes as they come,
+# compiled by the example Pascal project.
+case_pascal() {
+  local project=$WORK/project format
+  copy_example "$project"
+  use_locale en_US.UTF-8
+  for format in "HH:mm:ss" "HH·mm·ss"; do
+    set_time_format "$format"
+    expect_example_prints "$project" - - ZUNDATE="$WINE_RUN tools/zundate.exe"
+  done
+  grep -q "$(printf '\xb7')" "$BIN/ZunDate.inc" || fail "no middle dot in the stamp"
+}
+
+case_archive() {
+  local build
+  build=$(dirname "$BUILT")
+  cpack --config "$build/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$WORK/cpack.log")"
+  local archive top
+  archive=$(find "$WORK/out" -maxdepth 1 -name 'zundate-*-win32.zip')
+  [ -n "$archive" ] || fail "no archive: $(ls "$WORK/out")"
+  top=$(basename "$archive" .zip)
+  (cd "$WORK" && cmake -E tar tf "$archive") | grep -v '/$' | sort >"$WORK/list"
+  printf '%s\n' "$top/PRE-BUILD.txt" "$top/zundate.exe" | cmp -s - "$WORK/list" ||
+    fail "archive holds: $(cat "$WORK/list")"
+  # Dropped into a project's tree, its copy stamps beside itself.
+  mkdir -p "$WORK/unpacked"
+  (cd "$WORK/unpacked" && cmake -E tar xf "$archive") || fail "cannot unpack"
+  set_time_format "HH:mm:ss"
+  expect_run_stamps "$WORK/unpacked/$top/zundate.exe" ":"
+  grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
+}
+
 "case_$CASE"
 echo "ok $CASE"

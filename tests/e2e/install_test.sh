@@ -1,0 +1,64 @@
+# The installed program, its manual page and the archive of the Linux build.
+# Usage: bash install_test.sh BUILD_DIR CASE
+. "$(dirname "$0")/lib.sh"
+
+BUILD=$1
+CASE=$2
+export LC_ALL=C
+unset LANG LC_TIME LOCPATH
+
+# Renders the manual page FILE, which must give no warning at all.
+expect_clean_manual_page() {
+  command -v man >/dev/null || fail "man is missing"
+  MANWIDTH=80 man --warnings -l "$1" >"$WORK/page" 2>"$WORK/warnings" ||
+    fail "man failed: $(cat "$WORK/warnings")"
+  [ ! -s "$WORK/warnings" ] || fail "man warns: $(cat "$WORK/warnings")"
+  grep -q '^ZUNDATE(1)' "$WORK/page" || fail "not the page of zundate(1)"
+  grep -q 'EXIT STATUS' "$WORK/page" || fail "no EXIT STATUS section"
+}
+
+case_install_into_project() {
+  local tools=$WORK/project/tools
+  cmake --install "$BUILD" --prefix "$tools" >"$WORK/install.log" 2>&1 ||
+    fail "install: $(cat "$WORK/install.log")"
+  (cd "$tools" && find . -type f | sort) >"$WORK/files"
+  printf '%s\n' ./bin/zundate ./share/man/man1/zundate.1 | cmp -s - "$WORK/files" ||
+    fail "installed: $(cat "$WORK/files")"
+  # The installed copy, run from elsewhere, stamps beside itself.
+  mkdir "$WORK/elsewhere"
+  cd "$WORK/elsewhere" || fail "no directory"
+  local before after
+  before=$(now)
+  run "$tools/bin/zundate"
+  after=$(now)
+  expect_silent_success
+  expect_stamp_of_now "$tools/bin/ZunDate.inc" ":" "$before" "$after"
+  [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
+  expect_clean_manual_page "$tools/share/man/man1/zundate.1"
+}
+
+case_manual_page() {
+  expect_clean_manual_page "$(dirname "$0")/../../doc/zundate.1"
+}
+
+case_archive() {
+  cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$WORK/cpack.log")"
+  local archive
+  archive=$(find "$WORK/out" -maxdepth 1 -name 'zundate-*-linux-*.tar.gz')
+  [ -n "$archive" ] || fail "no archive: $(ls "$WORK/out")"
+  local top
+  top=$(basename "$archive" .tar.gz)
+  (cd "$WORK" && cmake -E tar tf "$archive") | grep -v '/$' | sort >"$WORK/list"
+  printf '%s\n' "$top/bin/zundate" "$top/share/man/man1/zundate.1" |
+    cmp -s - "$WORK/list" || fail "archive holds: $(cat "$WORK/list")"
+  # Unpacked into a project's tree, its copy works where it lands.
+  mkdir -p "$WORK/project"
+  (cd "$WORK/project" && cmake -E tar xf "$archive") || fail "cannot unpack"
+  run "$WORK/project/$top/bin/zundate"
+  expect_silent_success
+  [ -f "$WORK/project/$top/bin/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
+}
+
+"case_$CASE"
+echo "ok $CASE"
