@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/failure.h"
-
 namespace {
 
 bool IsLeapYear(int year) {
@@ -40,20 +38,21 @@ void AppendNumber(ShortText& text, int value, size_t width) {
 
 }  // namespace
 
-DateValue DateFromReading(const platform::ClockReading& reading) {
+DateOrFailure DateFromReading(const platform::ClockReading& reading) {
   if (reading.year < 1 || reading.year > 9999 || reading.month < 1 ||
       reading.month > 12 || reading.day < 1 ||
       reading.day > DaysInMonth(reading.year, reading.month)) {
-    RaiseFailure("EConvertError", "Invalid argument to date encode");
+    return {{},
+            RaiseFailure("EConvertError", "Invalid argument to date encode")};
   }
-  return {reading.year, reading.month, reading.day};
+  return {{reading.year, reading.month, reading.day}, std::nullopt};
 }
 
 TimeValue TimeFromReading(const platform::ClockReading& reading) {
   return {reading.hour, reading.minute, reading.second, reading.millisecond};
 }
 
-DateValue ReadDate() { return DateFromReading(platform::ReadLocalClock()); }
+DateOrFailure ReadDate() { return DateFromReading(platform::ReadLocalClock()); }
 
 TimeValue ReadTime() { return TimeFromReading(platform::ReadLocalClock()); }
 

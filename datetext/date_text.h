@@ -4,9 +4,11 @@
 #define ZUNDATE_DATETEXT_DATE_TEXT_H_
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "datetext/time_separator.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 constexpr std::string_view kDatePattern = "mm dd yyyy";
@@ -32,13 +34,18 @@ struct ShortText {
   std::string_view view() const { return {bytes, length}; }
 };
 
-/// The date of a clock reading. Raises EConvertError when the reading is
-/// not a date of the years 1 to 9999.
-DateValue DateFromReading(const platform::ClockReading& reading);
+/// The date of a clock reading, or the failure (EConvertError) of a reading
+/// that is not a date of the years 1 to 9999.
+struct DateOrFailure {
+  DateValue date;
+  std::optional<Failure> failure;
+};
+
+DateOrFailure DateFromReading(const platform::ClockReading& reading);
 TimeValue TimeFromReading(const platform::ClockReading& reading);
 
 /// Reads the local clock once for its date (or time).
-DateValue ReadDate();
+DateOrFailure ReadDate();
 TimeValue ReadTime();
 
 /// `pattern` filled in with `date` and `time`; ":" becomes `separator`.

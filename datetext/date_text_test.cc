@@ -76,9 +76,18 @@ class ReadingTest : public testing::Test {
 };
 
 TEST_F(ReadingTest, DateOfTheYearsOneToNineThousandNineHundredNinetyNine) {
-  EXPECT_EQ(DateFromReading({1, 1, 1, 0, 0, 0, 0}).year, 1);
-  EXPECT_EQ(DateFromReading({9999, 12, 31, 23, 59, 59, 999}).year, 9999);
-  EXPECT_EQ(DateFromReading({2028, 2, 29, 0, 0, 0, 0}).day, 29);
+  const platform::ClockReading readings[] = {
+      {1, 1, 1, 0, 0, 0, 0},
+      {9999, 12, 31, 23, 59, 59, 999},
+      {2028, 2, 29, 0, 0, 0, 0},
+  };
+  for (const platform::ClockReading& reading : readings) {
+    const DateOrFailure date = DateFromReading(reading);
+    EXPECT_FALSE(date.failure) << "for the year " << reading.year;
+    EXPECT_EQ(date.date.year, reading.year);
+    EXPECT_EQ(date.date.month, reading.month);
+    EXPECT_EQ(date.date.day, reading.day);
+  }
 }
 
 TEST_F(ReadingTest, NoDateOutsideThoseYears) {
@@ -90,20 +99,17 @@ TEST_F(ReadingTest, NoDateOutsideThoseYears) {
       {2026, 13, 1, 0, 0, 0, 0},
   };
   for (const platform::ClockReading& reading : readings) {
-    try {
-      DateFromReading(reading);
-      ADD_FAILURE() << "no failure for the year " << reading.year;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.class_name, "EConvertError");
-      EXPECT_STREQ(failure.message, "Invalid argument to date encode");
-      EXPECT_NE(failure.address, 0u);
-    }
+    const std::optional<Failure> failure = DateFromReading(reading).failure;
+    ASSERT_TRUE(failure) << "no failure for the year " << reading.year;
+    EXPECT_STREQ(failure->class_name, "EConvertError");
+    EXPECT_STREQ(failure->message, "Invalid argument to date encode");
+    EXPECT_NE(failure->address, 0u);
   }
 }
 
 TEST_F(ReadingTest, EachValueReadsTheClockOnce) {
   Fake().clock = {{2026, 12, 31, 23, 59, 59, 999}, {2027, 1, 1, 0, 0, 0, 1}};
-  const DateValue date = ReadDate();
+  const DateValue date = ReadDate().date;
   EXPECT_EQ(Fake().clock_reads, 1);
   const TimeValue time = ReadTime();
   EXPECT_EQ(Fake().clock_reads, 2);

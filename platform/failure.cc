@@ -1,7 +1,8 @@
 #include "platform/failure.h"
 
-[[noreturn]] __attribute__((noinline)) void RaiseFailure(const char* class_name,
-                                                         const char* message) {
+// Not inlined, so that the return address is the raiser's.
+__attribute__((noinline)) Failure RaiseFailure(const char* class_name,
+                                               const char* message) {
   const auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-  throw Failure{class_name, message, address};
+  return {class_name, message, address};
 }

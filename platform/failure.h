@@ -1,5 +1,5 @@
 // A failure that ends the run: rare, unexpected and never recovered from.
-// It is carried to the top-level handler in main, which reports it.
+// The run hands it up to main, which reports it.
 #ifndef ZUNDATE_PLATFORM_FAILURE_H_
 #define ZUNDATE_PLATFORM_FAILURE_H_
 
@@ -11,7 +11,7 @@ struct Failure {
   uintptr_t address;  // where it was raised
 };
 
-/// Raises a Failure whose address is the caller's.
-[[noreturn]] void RaiseFailure(const char* class_name, const char* message);
+/// A Failure raised at the caller: its address is the caller's code.
+Failure RaiseFailure(const char* class_name, const char* message);
 
 #endif  // ZUNDATE_PLATFORM_FAILURE_H_

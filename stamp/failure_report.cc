@@ -46,9 +46,9 @@ void ReportFailure(const Failure& failure,
                    const platform::LeadByteSet& lead_bytes) {
   platform::PathText module_path;
   platform::ReadExecutablePath(module_path);
-  const std::string_view path = module_path.view();
-  const std::string_view module_name = path.substr(
-      DirectoryLength(path, {&platform::kModuleNameDelimiter, 1}, lead_bytes));
+  std::string_view module_name = module_path.view();
+  module_name.remove_prefix(DirectoryLength(
+      module_name, {&platform::kModuleNameDelimiter, 1}, lead_bytes));
   const ReportText report = FormatFailureReport(
       failure.class_name, module_name, platform::ModuleOffset(failure.address),
       failure.message);

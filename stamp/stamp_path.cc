@@ -5,7 +5,7 @@
 namespace {
 
 bool IsLeadByte(const platform::LeadByteSet& lead_bytes, char c) {
-  return lead_bytes.test(static_cast<unsigned char>(c));
+  return lead_bytes[static_cast<unsigned char>(c)];
 }
 
 // A byte is the second byte of a double-byte character when an odd number

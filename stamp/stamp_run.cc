@@ -10,7 +10,7 @@ StartupSnapshot TakeStartupSnapshot() {
           platform::LocaleLeadBytes()};
 }
 
-void RunStamp(const StartupSnapshot& snapshot) {
+std::optional<Failure> RunStamp(const StartupSnapshot& snapshot) {
   // A path the system reported only in part would put the stamp in some
   // other directory; an empty stamp path makes the open fail instead.
   platform::PathText executable_path;
@@ -28,8 +28,13 @@ void RunStamp(const StartupSnapshot& snapshot) {
   WriteHeaderLines(channel);
   // The date is rendered and written before the clock is read for the
   // time, so a run across midnight shows the earlier day.
-  WriteDateLine(channel, RenderDate(ReadDate()).view());
+  const DateOrFailure date = ReadDate();
+  // The run ends where it stands: what the channel still holds is never
+  // written, so a stamp already emptied stays empty.
+  if (date.failure) return date.failure;
+  WriteDateLine(channel, RenderDate(date.date).view());
   WriteTimeLine(channel,
                 RenderTime(ReadTime(), snapshot.time_separator).view());
   CloseChannel(channel);
+  return std::nullopt;
 }

@@ -2,7 +2,10 @@
 #ifndef ZUNDATE_STAMP_STAMP_RUN_H_
 #define ZUNDATE_STAMP_STAMP_RUN_H_
 
+#include <optional>
+
 #include "datetext/time_separator.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 /// The locale settings taken once at start-up, read-only afterwards.
@@ -13,8 +16,8 @@ struct StartupSnapshot {
 
 StartupSnapshot TakeStartupSnapshot();
 
-/// Writes the stamp file. Failures to write it are ignored; anything else
-/// that fails raises a Failure.
-void RunStamp(const StartupSnapshot& snapshot);
+/// Writes the stamp file. Failures to write it are ignored: the result is
+/// the failure of anything else, which ends the run.
+std::optional<Failure> RunStamp(const StartupSnapshot& snapshot);
 
 #endif  // ZUNDATE_STAMP_STAMP_RUN_H_

@@ -19,7 +19,7 @@ std::string Stamp(std::string_view date, std::string_view time) {
 class StampRunTest : public testing::Test {
  protected:
   void SetUp() override { ResetFake(); }
-  static void Run() { RunStamp(TakeStartupSnapshot()); }
+  static void Run() { EXPECT_FALSE(RunStamp(TakeStartupSnapshot())); }
 };
 
 TEST_F(StampRunTest, WritesTheWholeStampInOneWrite) {
@@ -66,13 +66,10 @@ TEST_F(StampRunTest, LocaleSeparators) {
 TEST_F(StampRunTest, YearTheDateCannotHoldEndsTheRunWithAnEmptyStamp) {
   Fake().files[kStamp].content = "earlier stamp";
   Fake().clock = {{10000, 1, 1, 0, 0, 0, 0}};
-  try {
-    Run();
-    FAIL() << "the run went on";
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.class_name, "EConvertError");
-    EXPECT_STREQ(failure.message, "Invalid argument to date encode");
-  }
+  const std::optional<Failure> failure = RunStamp(TakeStartupSnapshot());
+  ASSERT_TRUE(failure) << "the run went on";
+  EXPECT_STREQ(failure->class_name, "EConvertError");
+  EXPECT_STREQ(failure->message, "Invalid argument to date encode");
   EXPECT_EQ(Fake().files[kStamp].content, "");
   EXPECT_TRUE(Fake().writes.empty());
   EXPECT_EQ(Fake().clock_reads, 1);
