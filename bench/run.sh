@@ -1,0 +1,192 @@
+#!/bin/bash
+# Measures what one run of zundate costs, side by side with the floor (the
+# cheapest process that could do its job) and with what a user might write
+# instead, with no locale set and under fi_FI.UTF-8.
+#
+# Usage: bash bench/run.sh [--quick] [--zundate PATH] [--out FILE] [--dir DIR]
+#   Builds the default preset's zundate unless given one, and writes the
+#   table as Markdown to bench/RESULTS.md (in quick mode, to the temporary
+#   directory only, unless --out names a file).
+#   --quick: few timed runs, for checking that the table still comes out.
+#   --dir: where the programs run and write their stamps (default: a new
+#   directory under $TMPDIR or /tmp).
+set -euo pipefail
+
+BENCH=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(dirname "$BENCH")
+QUICK=0
+ZUNDATE=""
+OUT=""
+DIR=${TMPDIR:-/tmp}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) QUICK=1 ;;
+    --zundate) ZUNDATE=$2; shift ;;
+    --out) OUT=$2; shift ;;
+    --dir) DIR=$2; shift ;;
+    *) echo "usage: bash bench/run.sh [--quick] [--zundate PATH] [--out FILE] [--dir DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+for tool in gcc valgrind hyperfine strace /usr/bin/time python3 localedef; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (bash .ci/install-packages)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d "$DIR/zundate-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+if [ "$QUICK" -eq 1 ]; then
+  WARMUP=3 RUNS=20 SAMPLES=3
+else
+  WARMUP=50 RUNS=500 SAMPLES=21
+fi
+[ -n "$OUT" ] || { [ "$QUICK" -eq 1 ] && OUT=$WORK/RESULTS.md || OUT=$BENCH/RESULTS.md; }
+
+if [ -z "$ZUNDATE" ]; then
+  ZUNDATE=$ROOT/build/default/zundate
+  (cd "$ROOT" && cmake --preset default >/dev/null &&
+    cmake --build --preset default --target zundate >/dev/null)
+fi
+ZUNDATE=$(realpath "$ZUNDATE")
+
+# Each program runs from a directory of its own, where its stamp lands.
+PYTHON=$(command -v /usr/bin/python3 python3 | head -n 1)
+NAMES=(floor static write_floor zundate sh python3)
+declare -A COMMAND LABEL
+for name in "${NAMES[@]}"; do mkdir -p "$WORK/$name"; done
+gcc -O2 -o "$WORK/floor/floor" "$BENCH/floor.c"
+gcc -O2 -static -o "$WORK/static/nothing" "$BENCH/nothing.c"
+gcc -O2 -o "$WORK/write_floor/write_floor" "$BENCH/write_floor.c"
+cp "$ZUNDATE" "$WORK/zundate/zundate"
+cp "$BENCH/zundate.sh" "$WORK/sh/zundate.sh"
+cp "$BENCH/zundate.py" "$WORK/python3/zundate.py"
+COMMAND=([floor]="$WORK/floor/floor" [static]="$WORK/static/nothing"
+  [write_floor]="$WORK/write_floor/write_floor"
+  [zundate]="$WORK/zundate/zundate" [sh]="/bin/sh $WORK/sh/zundate.sh"
+  [python3]="$PYTHON $WORK/python3/zundate.py")
+LABEL=([floor]="floor: setlocale only, gcc -O2, dynamic"
+  [static]="do-nothing, gcc -O2 -static (for information)"
+  [write_floor]="floor and the stamp's file work (for information)"
+  [zundate]="zundate (default preset, Release)"
+  [sh]="sh script with date(1)" [python3]="python3 script")
+
+mkdir -p "$WORK/locales"
+localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 || true
+[ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] || { echo "bench: localedef made no fi_FI.UTF-8" >&2; exit 1; }
+
+# Runs the rest in a clean environment, no locale or fi_FI.UTF-8, from
+# the directory where write_floor writes its stamp.
+in_setting() {
+  local setting=$1
+  shift
+  cd "$WORK/write_floor"
+  if [ "$setting" = none ]; then
+    env -i PATH=/usr/bin:/bin "$@"
+  else
+    env -i PATH=/usr/bin:/bin LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8 "$@"
+  fi
+}
+
+# The median of the numbers on standard input.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Instructions of the whole process and every child (callgrind "I refs").
+instructions() {
+  local dir=$WORK/callgrind.$RANDOM
+  mkdir "$dir"
+  # shellcheck disable=SC2086
+  in_setting "$1" valgrind --tool=callgrind --trace-children=yes \
+    --callgrind-out-file="$dir/out.%p" ${COMMAND[$2]} >/dev/null 2>&1
+  cat "$dir"/out.* | awk '/^summary:/ { sum += $2 } END { print sum }'
+}
+
+# The median wall time in milliseconds.
+wall_time() {
+  in_setting "$1" hyperfine -N --style none --warmup "$WARMUP" --runs "$RUNS" \
+    --export-json "$WORK/hyperfine.json" "${COMMAND[$2]}" >/dev/null 2>&1
+  python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"] * 1000)' \
+    "$WORK/hyperfine.json"
+}
+
+# The peak resident memory in kB (the median of a few runs).
+peak_memory() {
+  local i
+  for ((i = 0; i < SAMPLES; i++)); do
+    # shellcheck disable=SC2086
+    in_setting "$1" /usr/bin/time -v -o "$WORK/time.txt" ${COMMAND[$2]} >/dev/null 2>&1
+    awk -F: '/Maximum resident set size/ { print $2 + 0 }' "$WORK/time.txt"
+  done | median
+}
+
+# The system calls of the whole process and every child.
+system_calls() {
+  # shellcheck disable=SC2086
+  in_setting "$1" strace -f -c -o "$WORK/strace.txt" ${COMMAND[$2]} >/dev/null 2>&1
+  awk '$NF == "total" { print $4 }' "$WORK/strace.txt"
+}
+
+FIGURES=(instructions wall_time peak_memory system_calls)
+HEADINGS=("instructions" "wall time, median" "peak memory" "system calls")
+UNITS=("" " ms" " kB" "")
+LIMITS=(1.2 1.3 1.2 "")
+declare -A VALUE
+SETTINGS=(none fi_FI.UTF-8)
+for setting in "${SETTINGS[@]}"; do
+  for name in "${NAMES[@]}"; do
+    for figure in "${FIGURES[@]}"; do
+      VALUE[$setting.$name.$figure]=$("$figure" "$setting" "$name")
+      [ -n "${VALUE[$setting.$name.$figure]}" ] || { echo "bench: no $figure for $name" >&2; exit 1; }
+    done
+  done
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%.3f", v }'; }
+
+# The table, and whether zundate meets its targets.
+{
+  echo "# zundate's cost, as ratios to the floor"
+  echo
+  echo "Measured by \`bash bench/run.sh$([ "$QUICK" -eq 1 ] && echo " --quick")\` on $(date -u '+%Y-%m-%d'), $(uname -m), $(nproc) CPUs,"
+  echo "with the stamps on $(findmnt -n -o FSTYPE --target "$WORK" 2>/dev/null || stat -f -c %T "$WORK")."
+  echo "Each cell is the ratio to the floor in the same run, then the figure itself."
+  echo "Instructions: valgrind --tool=callgrind \"I refs\", children included."
+  echo "Wall time: hyperfine median of $RUNS runs after $WARMUP warm-up runs."
+  echo "Peak memory: /usr/bin/time -v, maximum resident set size. System calls: strace -c -f."
+  short=()
+  for setting in "${SETTINGS[@]}"; do
+    echo
+    if [ "$setting" = none ]; then echo "## No locale variables set"; else echo "## LC_ALL=$setting"; fi
+    echo
+    echo "| program | ${HEADINGS[0]} | ${HEADINGS[1]} | ${HEADINGS[2]} | ${HEADINGS[3]} |"
+    echo "|---|---|---|---|---|"
+    for name in "${NAMES[@]}"; do
+      row="| ${LABEL[$name]} |"
+      for i in "${!FIGURES[@]}"; do
+        value=${VALUE[$setting.$name.${FIGURES[$i]}]}
+        row+=" $(ratio "$value" "${VALUE[$setting.floor.${FIGURES[$i]}]}") ($(shown "$value")${UNITS[$i]}) |"
+      done
+      echo "$row"
+    done
+    for i in "${!FIGURES[@]}"; do
+      figure=${FIGURES[$i]}
+      mine=${VALUE[$setting.zundate.$figure]}
+      if [ -n "${LIMITS[$i]}" ] &&
+        awk -v r="$(ratio "$mine" "${VALUE[$setting.floor.$figure]}")" -v l="${LIMITS[$i]}" 'BEGIN { exit !(r > l) }'; then
+        short+=("${HEADINGS[$i]} over ${LIMITS[$i]} ($setting)")
+      fi
+      for peer in sh python3; do
+        awk -v a="$mine" -v b="${VALUE[$setting.$peer.$figure]}" 'BEGIN { exit !(a >= b) }' &&
+          short+=("${HEADINGS[$i]} not below $peer ($setting)")
+      done
+    done
+  done
+  echo
+  echo "Targets: instructions at most 1.2, wall time at most 1.3, peak memory at most 1.2"
+  echo "times the floor, and below both peers on every figure."
+  if [ ${#short[@]} -eq 0 ]; then
+    echo "All met in this run."
+  else
+    echo "Short in this run: $(IFS=';'; echo "${short[*]}" | sed 's/;/; /g')."
+  fi
+} >"$OUT"
+cat "$OUT"
