@@ -59,7 +59,7 @@ LeadByteSet LocaleLeadBytes() {
     const BYTE first = info.LeadByte[i];
     const BYTE last = info.LeadByte[i + 1];
     if (first == 0 && last == 0) break;
-    for (unsigned b = first; b <= last; ++b) lead_bytes.set(b);
+    for (unsigned b = first; b <= last; ++b) lead_bytes[b] = true;
   }
   return lead_bytes;
 }

@@ -27,12 +27,7 @@ case_install_into_project() {
   # The installed copy, run from elsewhere, stamps beside itself.
   mkdir "$WORK/elsewhere"
   cd "$WORK/elsewhere" || fail "no directory"
-  local before after
-  before=$(now)
-  run "$tools/bin/zundate"
-  after=$(now)
-  expect_silent_success
-  expect_stamp_of_now "$tools/bin/ZunDate.inc" ":" "$before" "$after"
+  expect_run_stamps_now "$tools/bin/ZunDate.inc" ":" "$tools/bin/zundate"
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
   expect_clean_manual_page "$tools/share/man/man1/zundate.1"
 }
@@ -42,19 +37,9 @@ case_manual_page() {
 }
 
 case_archive() {
-  cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
-    fail "cpack: $(cat "$WORK/cpack.log")"
-  local archive
-  archive=$(find "$WORK/out" -maxdepth 1 -name 'zundate-*-linux-*.tar.gz')
-  [ -n "$archive" ] || fail "no archive: $(ls "$WORK/out")"
-  local top
-  top=$(basename "$archive" .tar.gz)
-  (cd "$WORK" && cmake -E tar tf "$archive") | grep -v '/$' | sort >"$WORK/list"
-  printf '%s\n' "$top/bin/zundate" "$top/share/man/man1/zundate.1" |
-    cmp -s - "$WORK/list" || fail "archive holds: $(cat "$WORK/list")"
+  expect_archive "$BUILD" 'zundate-*-linux-*.tar.gz' "$WORK/project" \
+    bin/zundate share/man/man1/zundate.1
   # Unpacked into a project's tree, its copy works where it lands.
-  mkdir -p "$WORK/project"
-  (cd "$WORK/project" && cmake -E tar xf "$archive") || fail "cannot unpack"
   run "$WORK/project/$top/bin/zundate"
   expect_silent_success
   [ -f "$WORK/project/$top/bin/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"

@@ -91,6 +91,38 @@ LOCALE
   [ -f "$WORK/locales/$name/LC_TIME" ] || fail "localedef made no $name"
 }
 
+# Runs COMMAND... and checks a silent run that left at STAMP a whole stamp
+# of the moment, its time fields joined by SEP.
+expect_run_stamps_now() {
+  local stamp=$1 sep=$2 before after
+  shift 2
+  before=$(now)
+  run "$@"
+  after=$(now)
+  expect_silent_success
+  expect_stamp_of_now "$stamp" "$sep" "$before" "$after"
+}
+
+# Packs the build in BUILD with CPack into its one archive, named by the
+# glob NAME, checks that it holds exactly the FILES that follow under its
+# top directory, and unpacks it into INTO. Sets $top to that directory.
+expect_archive() {
+  local build=$1 name=$2 into=$3 archive
+  shift 3
+  cpack --config "$build/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$WORK/cpack.log")"
+  archive=$(find "$WORK/out" -maxdepth 1 -name "$name")
+  [ -n "$archive" ] || fail "no archive: $(ls "$WORK/out")"
+  top=$(basename "$archive")
+  top=${top%.tar.gz}
+  top=${top%.zip}
+  (cd "$WORK" && cmake -E tar tf "$archive") | grep -v '/$' | sort >"$WORK/list"
+  printf "$top/%s\n" "$@" | sort | cmp -s - "$WORK/list" ||
+    fail "archive holds: $(cat "$WORK/list")"
+  mkdir -p "$into"
+  (cd "$into" && cmake -E tar xf "$archive") || fail "cannot unpack"
+}
+
 # The literal of line LINE of stamp FILE, as it stands between its quotes.
 stamp_literal() {
   LC_ALL=C sed -n "$2s/^  [A-Za-z]* = '\(.*\)';\r\$/\1/p" "$1"

@@ -42,12 +42,7 @@ TABLE
 }
 
 case_clock() {
-  local before after
-  before=$(now)
-  run "$ZUNDATE"
-  after=$(now)
-  expect_silent_success
-  expect_stamp_of_now "$STAMP" ":" "$before" "$after"
+  expect_run_stamps_now "$STAMP" ":" "$ZUNDATE"
 }
 
 case_midnight_between_readings() {

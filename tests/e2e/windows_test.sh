@@ -24,14 +24,9 @@ set_time_format() {
 # Runs zundate.exe (or another copy, as $1) with the arguments that follow,
 # and checks a silent, whole stamp of the moment beside it.
 expect_run_stamps() {
-  local exe=$1 sep=$2 stamp before after
+  local exe=$1 sep=$2
   shift 2
-  stamp=$(dirname "$exe")/ZunDate.inc
-  before=$(now)
-  run "$WINE_RUN" "$exe" "$@"
-  after=$(now)
-  expect_silent_success
-  expect_stamp_of_now "$stamp" "$sep" "$before" "$after"
+  expect_run_stamps_now "$(dirname "$exe")/ZunDate.inc" "$sep" "$WINE_RUN" "$exe" "$@"
 }
 
 case_exact_bytes() {
@@ -186,20 +181,9 @@ case_pascal() {
 }
 
 case_archive() {
-  local build
-  build=$(dirname "$BUILT")
-  cpack --config "$build/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
-    fail "cpack: $(cat "$WORK/cpack.log")"
-  local archive top
-  archive=$(find "$WORK/out" -maxdepth 1 -name 'zundate-*-win32.zip')
-  [ -n "$archive" ] || fail "no archive: $(ls "$WORK/out")"
-  top=$(basename "$archive" .zip)
-  (cd "$WORK" && cmake -E tar tf "$archive") | grep -v '/$' | sort >"$WORK/list"
-  printf '%s\n' "$top/PRE-BUILD.txt" "$top/zundate.exe" | cmp -s - "$WORK/list" ||
-    fail "archive holds: $(cat "$WORK/list")"
+  expect_archive "$(dirname "$BUILT")" 'zundate-*-win32.zip' "$WORK/unpacked" \
+    PRE-BUILD.txt zundate.exe
   # Dropped into a project's tree, its copy stamps beside itself.
-  mkdir -p "$WORK/unpacked"
-  (cd "$WORK/unpacked" && cmake -E tar xf "$archive") || fail "cannot unpack"
   set_time_format "HH:mm:ss"
   expect_run_stamps "$WORK/unpacked/$top/zundate.exe" ":"
   grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
