@@ -113,6 +113,9 @@ case_read_only_stamp() {
   printf 'earlier stamp' >"$STAMP"
   chown 65534:65534 "$STAMP"
   chmod 444 "$STAMP"
+  # Wine complains on stderr when it cannot enter the current directory,
+  # and the test run's own may be closed to other users.
+  cd "$home" || fail "no home"
   as_nobody() {
     setpriv --reuid=65534 --regid=65534 --clear-groups \
       env HOME="$home" WINEPREFIX="$home/prefix" TMPDIR="$home/tmp" \
