@@ -18,14 +18,12 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool IsLetter(char c) { return Lower(c) >= 'a' && Lower(c) <= 'z'; }
 
-void Append(ShortText& text, char c) {
-  // The fixed patterns stay far below the room; nothing is ever dropped.
-  if (text.length < sizeof text.bytes) text.bytes[text.length++] = c;
-}
+// The room holds any pattern's text (see RenderedText).
+void Append(RenderedText& text, char c) { text.bytes[text.length++] = c; }
 
 // Zero-padded to `width`, never cut.
-void AppendNumber(ShortText& text, int value, size_t width) {
-  char digits[12];
+void AppendNumber(RenderedText& text, int value, size_t width) {
+  char digits[kLongestNumber];
   size_t count = 0;
   auto rest = static_cast<unsigned>(value);
   do {
@@ -56,9 +54,10 @@ DateOrFailure ReadDate() { return DateFromReading(platform::ReadLocalClock()); }
 
 TimeValue ReadTime() { return TimeFromReading(platform::ReadLocalClock()); }
 
-ShortText Render(std::string_view pattern, const DateValue& date,
-                 const TimeValue& time, TimeSeparator separator) {
-  ShortText text{{}, 0};
+RenderedText Render(Pattern pattern_text, const DateValue& date,
+                    const TimeValue& time, TimeSeparator separator) {
+  const std::string_view pattern = pattern_text.text;
+  RenderedText text{{}, 0};
   char last_field = 0;  // lower case; 'n' marks the minute field
   size_t i = 0;
   while (i < pattern.size()) {
@@ -113,10 +112,10 @@ ShortText Render(std::string_view pattern, const DateValue& date,
   return text;
 }
 
-ShortText RenderDate(const DateValue& date) {
+RenderedText RenderDate(const DateValue& date) {
   return Render(kDatePattern, date, TimeValue{}, TimeSeparator{true, ':'});
 }
 
-ShortText RenderTime(const TimeValue& time, TimeSeparator separator) {
+RenderedText RenderTime(const TimeValue& time, TimeSeparator separator) {
   return Render(kTimePattern, DateValue{}, time, separator);
 }

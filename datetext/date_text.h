@@ -11,8 +11,21 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 
-constexpr std::string_view kDatePattern = "mm dd yyyy";
-constexpr std::string_view kTimePattern = "hh:mm:ss";
+/// The longest pattern Render takes, and so the room of its text.
+constexpr size_t kLongestPattern = 16;
+
+/// A pattern of at most kLongestPattern bytes, checked when it is built.
+struct Pattern {
+  template <size_t N>
+  // NOLINTNEXTLINE(google-explicit-constructor): patterns are literals
+  constexpr Pattern(const char (&text)[N]) : text(text, N - 1) {
+    static_assert(N - 1 <= kLongestPattern, "pattern longer than its room");
+  }
+  std::string_view text;
+};
+
+constexpr Pattern kDatePattern = "mm dd yyyy";
+constexpr Pattern kTimePattern = "hh:mm:ss";
 
 struct DateValue {
   int year;
@@ -27,9 +40,14 @@ struct TimeValue {
   int millisecond;  // carried, never shown
 };
 
-/// A rendered text. A pattern renders to at most twice its own length.
-struct ShortText {
-  char bytes[32];
+/// The digits of the widest number a field can show.
+constexpr size_t kLongestNumber = 10;
+
+/// A rendered text. Each byte of a pattern renders to at most
+/// kLongestNumber bytes: a field of width w gives w digits, or a number of
+/// up to kLongestNumber digits if that is wider, or its w letters.
+struct RenderedText {
+  char bytes[kLongestNumber * kLongestPattern];
   size_t length;
   std::string_view view() const { return {bytes, length}; }
 };
@@ -49,10 +67,10 @@ DateOrFailure ReadDate();
 TimeValue ReadTime();
 
 /// `pattern` filled in with `date` and `time`; ":" becomes `separator`.
-ShortText Render(std::string_view pattern, const DateValue& date,
-                 const TimeValue& time, TimeSeparator separator);
+RenderedText Render(Pattern pattern, const DateValue& date,
+                    const TimeValue& time, TimeSeparator separator);
 
-ShortText RenderDate(const DateValue& date);
-ShortText RenderTime(const TimeValue& time, TimeSeparator separator);
+RenderedText RenderDate(const DateValue& date);
+RenderedText RenderTime(const TimeValue& time, TimeSeparator separator);
 
 #endif  // ZUNDATE_DATETEXT_DATE_TEXT_H_

@@ -70,12 +70,7 @@ TEST(RenderTest, FieldWidths) {
   EXPECT_EQ(Render("Hh", date, time, kColon).view(), "44");
 }
 
-class ReadingTest : public testing::Test {
- protected:
-  void SetUp() override { ResetFake(); }
-};
-
-TEST_F(ReadingTest, DateOfTheYearsOneToNineThousandNineHundredNinetyNine) {
+TEST(ReadingTest, DateOfTheYearsOneToNineThousandNineHundredNinetyNine) {
   const platform::ClockReading readings[] = {
       {1, 1, 1, 0, 0, 0, 0},
       {9999, 12, 31, 23, 59, 59, 999},
@@ -90,7 +85,7 @@ TEST_F(ReadingTest, DateOfTheYearsOneToNineThousandNineHundredNinetyNine) {
   }
 }
 
-TEST_F(ReadingTest, NoDateOutsideThoseYears) {
+TEST(ReadingTest, NoDateOutsideThoseYears) {
   const platform::ClockReading readings[] = {
       {10000, 1, 1, 0, 0, 0, 0},
       {0, 0, 0, 0, 0, 0, 0},  // what the clock gives when it cannot tell
@@ -107,7 +102,7 @@ TEST_F(ReadingTest, NoDateOutsideThoseYears) {
   }
 }
 
-TEST_F(ReadingTest, EachValueReadsTheClockOnce) {
+TEST(ReadingTest, EachValueReadsTheClockOnce) {
   Fake().clock = {{2026, 12, 31, 23, 59, 59, 999}, {2027, 1, 1, 0, 0, 0, 1}};
   const DateValue date = ReadDate().date;
   EXPECT_EQ(Fake().clock_reads, 1);
