@@ -1,6 +1,10 @@
 // A platform made of plain data, linked into the unit tests in place of
 // the real one. Each test sets what the "system" holds and reads back what
-// the program did to it.
+// the program did to it; a new fake system is made before every test.
+//
+// Its limits, error codes, path delimiters and file semantics are those of
+// the platform the tests are built for, so the same tests check the
+// Windows rules under wine and the POSIX rules natively.
 #ifndef ZUNDATE_PLATFORM_FAKE_PLATFORM_H_
 #define ZUNDATE_PLATFORM_FAKE_PLATFORM_H_
 
@@ -12,9 +16,14 @@
 
 #include "platform/platform.h"
 
-constexpr int kFakeAccessDenied = 5;
-constexpr int kFakeDiskFull = 112;
-constexpr int kFakeNotFound = 2;
+extern const int kFakeAccessDenied;
+extern const int kFakeDiskFull;
+extern const int kFakeNotFound;
+/// Whether opening a file for output empties it (Windows) or keeps its
+/// bytes until its length is set (POSIX).
+extern const bool kFakeOpenEmpties;
+/// The directory of the executable, with its closing delimiter.
+extern const char kFakeToolsDirectory[];
 
 struct FakeFile {
   std::string content;
@@ -23,7 +32,9 @@ struct FakeFile {
 };
 
 struct FakePlatform {
-  std::string executable_path = "/opt/project/tools/zundate";
+  FakePlatform();
+
+  std::string executable_path;  // kFakeToolsDirectory's zundate
   bool executable_path_complete = true;
   std::optional<std::string> time_separator = ":";
   platform::LeadByteSet lead_bytes;
@@ -31,15 +42,22 @@ struct FakePlatform {
   std::deque<platform::ClockReading> clock = {{2026, 3, 7, 9, 5, 3, 0}};
   int clock_reads = 0;
   // Directories that exist; a file elsewhere cannot be created.
-  std::vector<std::string> directories = {"/opt/project/tools/", ""};
+  std::vector<std::string> directories;
   std::map<std::string, FakeFile> files;
   int write_failure = 0;            // what every write returns
   std::vector<std::string> writes;  // the bytes of each write, in order
   std::string standard_error;
+  // The clock and file calls made, by name, in order.
+  std::vector<std::string> calls;
 };
 
-/// The fake system, new for each test.
+/// The fake system of the running test.
 FakePlatform& Fake();
-void ResetFake();
+
+/// The stamp's path in kFakeToolsDirectory.
+std::string FakeStampPath();
+
+/// `text` as a path for the channel (it must fit).
+platform::PathText FakePath(std::string_view text);
 
 #endif  // ZUNDATE_PLATFORM_FAKE_PLATFORM_H_

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,10 @@ extern const int kNameTooLongError = ENAMETOOLONG;
 
 void StartConsole() {}
 
+// The zone file is read now, while descriptors are to be had; the clock
+// readings later use what was loaded.
+void LoadLocalTime() { tzset(); }
+
 std::optional<std::string_view> LocaleTimeSeparator() {
   setlocale(LC_TIME, "");
   return HourMinuteSeparator(nl_langinfo(T_FMT), nl_langinfo(T_FMT_AMPM));
@@ -35,15 +40,17 @@ LeadByteSet LocaleLeadBytes() { return {}; }
 
 bool ReadExecutablePath(PathText& path) {
   const ssize_t length =
-      readlink("/proc/self/exe", path.bytes, sizeof path.bytes);
+      readlink("/proc/self/exe", path.bytes, sizeof path.bytes - 1);
   if (length < 0) {
     path.length = 0;
-    return true;
+    path.bytes[0] = '\0';
+    // The kernel refuses to report a path of PATH_MAX bytes or more: that
+    // path exists, it only does not fit. Without /proc there is none.
+    return errno != ENAMETOOLONG;
   }
   path.length = static_cast<size_t>(length);
-  if (path.length == sizeof path.bytes) return false;  // cut by the room
   path.bytes[path.length] = '\0';
-  return true;
+  return path.length < sizeof path.bytes - 1;  // a full room may be cut
 }
 
 ClockReading ReadLocalClock() {
@@ -61,13 +68,42 @@ ClockReading ReadLocalClock() {
           static_cast<int>(now.tv_nsec / 1000000)};
 }
 
-int CreateForOutput(const char* name, FileHandle& file) {
-  const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+namespace {
+
+// A file on descriptor 0, 1 or 2 would receive what is meant for a closed
+// standard stream, such as a failure report on standard error.
+int AboveStandardStreams(int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int failure = errno;
+  close(fd);
+  errno = failure;
+  return moved;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+int CreateForOutput(const PathText& name, FileHandle& file) {
+  // Non-blocking: a FIFO at the name must not hold the build up. Only a
+  // regular file is written: a FIFO, socket or device is not a stamp.
+  int fd = open(name.c_str(),
+                O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd >= 0) fd = AboveStandardStreams(fd);
   if (fd < 0) return errno;
-  // Empty the file only once no other run is writing it, so that two runs
+  // The lock comes before any byte is written or cut, so that two runs
   // never mix their stamps.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
-    const int failure = errno;
+  int failure = 0;
+  if (!IsRegularFile(fd)) {
+    failure = EINVAL;
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    failure = errno;
+  }
+  if (failure != 0) {
     close(fd);
     return failure;
   }
@@ -95,6 +131,13 @@ int WriteAll(int fd, const char* bytes, size_t count) {
 int WriteToFile(FileHandle file, const unsigned char* bytes, size_t count) {
   return WriteAll(static_cast<int>(file.value),
                   reinterpret_cast<const char*>(bytes), count);
+}
+
+int SetFileLength(FileHandle file, size_t length) {
+  return ftruncate(static_cast<int>(file.value), static_cast<off_t>(length)) ==
+                 0
+             ? 0
+             : errno;
 }
 
 int CloseFile(FileHandle file) {

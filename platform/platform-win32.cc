@@ -35,6 +35,9 @@ bool ParseCodePage(const char* text, UINT& code_page) {
 // The subsystem is set by the linker: a console program from the start.
 void StartConsole() {}
 
+// GetLocalTime needs nothing loaded beforehand.
+void LoadLocalTime() {}
+
 std::optional<std::string_view> LocaleTimeSeparator() {
   // Room for one byte and its terminator: a longer setting fails to fit.
   static char setting[2];
@@ -66,10 +69,9 @@ LeadByteSet LocaleLeadBytes() {
 
 bool ReadExecutablePath(PathText& path) {
   const DWORD length = GetModuleFileNameA(nullptr, path.bytes, kModulePathRoom);
-  path.length = length;
-  if (length >= kModulePathRoom) return false;
-  path.bytes[length] = '\0';
-  return true;
+  path.length = length < kModulePathRoom ? length : kModulePathRoom - 1;
+  path.bytes[path.length] = '\0';
+  return length < kModulePathRoom;
 }
 
 ClockReading ReadLocalClock() {
@@ -79,10 +81,10 @@ ClockReading ReadLocalClock() {
           now.wMinute, now.wSecond, now.wMilliseconds};
 }
 
-int CreateForOutput(const char* name, FileHandle& file) {
+int CreateForOutput(const PathText& name, FileHandle& file) {
   const HANDLE handle =
-      CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   file.value = reinterpret_cast<intptr_t>(handle);
   return 0;
@@ -95,6 +97,16 @@ int WriteToFile(FileHandle file, const unsigned char* bytes, size_t count) {
     return static_cast<int>(GetLastError());
   }
   return written == count ? 0 : ERROR_HANDLE_DISK_FULL;
+}
+
+int SetFileLength(FileHandle file, size_t length) {
+  const auto handle = reinterpret_cast<HANDLE>(file.value);
+  if (SetFilePointer(handle, static_cast<LONG>(length), nullptr, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER ||
+      !SetEndOfFile(handle)) {
+    return static_cast<int>(GetLastError());
+  }
+  return 0;
 }
 
 int CloseFile(FileHandle file) {

@@ -12,13 +12,17 @@
 
 namespace platform {
 
-/// Room for any executable path, stamp path or module name handled here.
+/// Room for any executable path, stamp path or module name handled here:
+/// the longest path Linux reports, with room to spare.
 constexpr size_t kPathRoom = 4096 + 16;
 
+/// A path as the system's file functions take it: `length` bytes, then a
+/// NUL. Whatever fills one keeps that NUL in place.
 struct PathText {
   char bytes[kPathRoom];
   size_t length;
   std::string_view view() const { return {bytes, length}; }
+  const char* c_str() const { return bytes; }
 };
 
 /// Bytes that begin a double-byte character in the system's code page.
@@ -54,27 +58,41 @@ extern const int kNameTooLongError;
 /// standard error.
 void StartConsole();
 
+/// Loads what reading the local clock needs, such as the time zone, so
+/// that a later shortage of file descriptors cannot change the time.
+void LoadLocalTime();
+
 /// The time separator the user's locale sets, at most one byte, or nothing
 /// when the locale cannot be asked or its setting does not fit one byte.
 /// The text stays valid for the life of the process.
 std::optional<std::string_view> LocaleTimeSeparator();
 
-/// The lead bytes of the system's code page; empty where there is none.
+/// The lead bytes of the code page that executable paths are in; empty
+/// where it has none.
 LeadByteSet LocaleLeadBytes();
 
-/// Fills `path` with the running executable's full path. Returns false
-/// when the system reported only part of it; an unreadable path is empty.
+/// Fills `path` with the running executable's full path; an empty path
+/// when the system cannot tell it at all. Returns false when the system
+/// reported the path only in part, or not as it really is: `path` then
+/// holds what it did report.
 bool ReadExecutablePath(PathText& path);
 
 /// Reads the local clock once.
 ClockReading ReadLocalClock();
 
-/// Creates `name` or empties it, for writing, with no other writer.
-/// Returns 0 or the system's error code.
-int CreateForOutput(const char* name, FileHandle& file);
+/// Opens the regular file `name` for writing, creating it if need be,
+/// with no other writer, and never waits. On POSIX an existing file keeps
+/// its bytes until SetFileLength, so that a reader never finds it empty;
+/// on Windows it is emptied here. Returns 0 or the system's error code.
+int CreateForOutput(const PathText& name, FileHandle& file);
 
-/// Writes all of `bytes` to `file`. Returns 0 or the system's error code.
+/// Writes all of `bytes` to `file` at its current position. Returns 0 or
+/// the system's error code.
 int WriteToFile(FileHandle file, const unsigned char* bytes, size_t count);
+
+/// Makes `file` end after its first `length` bytes. Returns 0 or the
+/// system's error code.
+int SetFileLength(FileHandle file, size_t length);
 
 /// Closes `file`. Returns 0 or the system's error code.
 int CloseFile(FileHandle file);

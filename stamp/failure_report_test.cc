@@ -41,11 +41,10 @@ TEST(FormatFailureReportTest, WideOffsetIsNeverCut) {
 }
 
 TEST(ReportFailureTest, NamesTheModuleByItsFileName) {
-  ResetFake();
-  Fake().executable_path = "/opt/project/tools/zundate";
+  Fake().executable_path = std::string(kFakeToolsDirectory) + "zundate.bin";
   ReportFailure({"EOutOfMemory", "Out of memory", 0x1234}, {});
   EXPECT_EQ(Fake().standard_error,
-            "Exception EOutOfMemory in module zundate at 00001234.\r\n"
+            "Exception EOutOfMemory in module zundate.bin at 00001234.\r\n"
             "Out of memory.\r\n\r\n");
 }
 

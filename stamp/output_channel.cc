@@ -1,7 +1,5 @@
 #include "stamp/output_channel.h"
 
-#include <cstring>
-
 namespace {
 
 void Record(OutputChannel& channel, int failure) {
@@ -10,14 +8,26 @@ void Record(OutputChannel& channel, int failure) {
 
 void Flush(OutputChannel& channel) {
   if (channel.count == 0) return;
-  Record(channel,
-         platform::WriteToFile(channel.file, channel.buffer, channel.count));
+  const int failure =
+      platform::WriteToFile(channel.file, channel.buffer, channel.count);
+  Record(channel, failure);
+  if (failure == 0) {
+    channel.written += channel.count;
+  } else {
+    channel.whole = false;
+  }
   channel.count = 0;  // dropped when the write failed
+}
+
+void EndAndClose(OutputChannel& channel, size_t length) {
+  Record(channel, platform::SetFileLength(channel.file, length));
+  Record(channel, platform::CloseFile(channel.file));
+  channel.open = false;
 }
 
 }  // namespace
 
-void AssignChannel(OutputChannel& channel, const char* name) {
+void AssignChannel(OutputChannel& channel, const platform::PathText* name) {
   channel.name = name;
   channel.open = false;
   channel.count = 0;
@@ -25,14 +35,17 @@ void AssignChannel(OutputChannel& channel, const char* name) {
 }
 
 void OpenForOutput(OutputChannel& channel) {
-  if (std::strlen(channel.name) > platform::kMaxFileNameLength) {
+  if (channel.name == nullptr ||
+      channel.name->length > platform::kMaxFileNameLength) {
     Record(channel, platform::kNameTooLongError);
     return;
   }
-  const int failure = platform::CreateForOutput(channel.name, channel.file);
+  const int failure = platform::CreateForOutput(*channel.name, channel.file);
   Record(channel, failure);
   channel.open = failure == 0;
   channel.count = 0;
+  channel.written = 0;
+  channel.whole = true;
 }
 
 void WriteText(OutputChannel& channel, std::string_view text) {
@@ -54,6 +67,13 @@ void CloseChannel(OutputChannel& channel) {
     return;
   }
   Flush(channel);
-  Record(channel, platform::CloseFile(channel.file));
-  channel.open = false;
+  // The file may still hold an earlier text past the new one, or, after a
+  // failed write, a mix of the two.
+  EndAndClose(channel, channel.whole ? channel.written : 0);
+}
+
+void DiscardChannel(OutputChannel& channel) {
+  if (!channel.open) return;
+  channel.count = 0;
+  EndAndClose(channel, 0);
 }

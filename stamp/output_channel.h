@@ -14,19 +14,22 @@ constexpr size_t kChannelBufferSize = 128;
 constexpr int kChannelNotOpen = -1;
 
 struct OutputChannel {
-  const char* name;  // owned by the caller
+  const platform::PathText* name;  // owned by the caller; null: no path
   bool open;
   platform::FileHandle file;
   unsigned char buffer[kChannelBufferSize];
   size_t count;
-  int failure;  // the most recent failure's code, or 0
+  size_t written;  // bytes that reached the file since the open
+  bool whole;      // no write has failed since the open
+  int failure;     // the most recent failure's code, or 0
 };
 
-/// Names the file; the channel is closed and nothing touches the disk.
-void AssignChannel(OutputChannel& channel, const char* name);
+/// Names the file, or no file at all when `name` is null; the channel is
+/// closed and nothing touches the disk.
+void AssignChannel(OutputChannel& channel, const platform::PathText* name);
 
-/// Creates or empties the named file. A name the platform cannot take
-/// fails here, never shortened.
+/// Opens the named file for output. A missing name, or one the platform
+/// cannot take, fails here: a name is never shortened.
 void OpenForOutput(OutputChannel& channel);
 
 /// Buffers `text`, writing every full buffer to the file at once.
@@ -35,7 +38,13 @@ void WriteText(OutputChannel& channel, std::string_view text);
 /// Buffers CR LF, the line end on every platform.
 void WriteLineEnd(OutputChannel& channel);
 
-/// Writes what the buffer holds in one write and closes the file.
+/// Writes what the buffer holds in one write, makes the file end after
+/// the text written, and closes it. A file that missed part of its text
+/// is left empty instead.
 void CloseChannel(OutputChannel& channel);
+
+/// Drops what the buffer holds, empties the file and closes it: for a run
+/// that ends without its stamp.
+void DiscardChannel(OutputChannel& channel);
 
 #endif  // ZUNDATE_STAMP_OUTPUT_CHANNEL_H_

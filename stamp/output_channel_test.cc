@@ -9,16 +9,12 @@
 
 namespace {
 
-constexpr char kName[] = "/opt/project/tools/ZunDate.inc";
-
 class OutputChannelTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetFake();
-    AssignChannel(channel_, kName);
-  }
-  static const FakeFile& File() { return Fake().files[kName]; }
+  void SetUp() override { AssignChannel(channel_, &name_); }
+  FakeFile& File() { return Fake().files[std::string(name_.view())]; }
 
+  const platform::PathText name_ = FakePath(FakeStampPath());
   OutputChannel channel_{};
 };
 
@@ -28,11 +24,22 @@ TEST_F(OutputChannelTest, AssignTouchesNothing) {
   EXPECT_EQ(channel_.failure, 0);
 }
 
-TEST_F(OutputChannelTest, OpenEmptiesAnExistingFile) {
-  Fake().files[kName].content = "an earlier, longer stamp";
+TEST_F(OutputChannelTest, NewTextReplacesALongerOneWhole) {
+  File().content = "an earlier, longer text";
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);
-  EXPECT_EQ(File().content, "");
+  // Windows empties the file now; POSIX keeps it whole until the close.
+  EXPECT_EQ(File().content, kFakeOpenEmpties ? "" : "an earlier, longer text");
+  WriteText(channel_, "const");
+  CloseChannel(channel_);
+  EXPECT_EQ(File().content, "const");
+  EXPECT_FALSE(File().open);
+  EXPECT_EQ(channel_.failure, 0);
+}
+
+TEST_F(OutputChannelTest, CloseWithNothingWrittenLeavesItEmpty) {
+  File().content = "an earlier text";
+  OpenForOutput(channel_);
   CloseChannel(channel_);
   EXPECT_EQ(File().content, "");
   EXPECT_TRUE(Fake().writes.empty());
@@ -48,58 +55,80 @@ TEST_F(OutputChannelTest, HoldsTextAndLineEndsUntilClose) {
   CloseChannel(channel_);
   ASSERT_EQ(Fake().writes.size(), 1u);
   EXPECT_EQ(File().content, "const\r\nx");
-  EXPECT_FALSE(File().open);
 }
 
-TEST_F(OutputChannelTest, WritesEachFullBufferAtOnce) {
-  struct Case {
-    size_t length;
-    std::vector<size_t> writes;
-  };
-  const Case cases[] = {
-      {127, {127}}, {128, {128}}, {129, {128, 1}}, {300, {128, 128, 44}}};
-  for (const Case& c : cases) {
-    SetUp();
-    std::string text;
-    for (size_t i = 0; i < c.length; ++i) text += char('a' + i % 26);
-    OpenForOutput(channel_);
-    WriteText(channel_, text);
-    CloseChannel(channel_);
-    std::vector<size_t> writes;
-    for (const std::string& w : Fake().writes) writes.push_back(w.size());
-    EXPECT_EQ(writes, c.writes) << c.length;
-    EXPECT_EQ(File().content, text);
-  }
+struct BufferCase {
+  size_t length;
+  std::vector<size_t> writes;
+};
+
+class OutputChannelBufferTest : public OutputChannelTest,
+                                public testing::WithParamInterface<BufferCase> {
+};
+
+TEST_P(OutputChannelBufferTest, WritesEachFullBufferAtOnce) {
+  std::string text;
+  for (size_t i = 0; i < GetParam().length; ++i) text += char('a' + i % 26);
+  File().content = std::string(400, '-');
+  OpenForOutput(channel_);
+  WriteText(channel_, text);
+  CloseChannel(channel_);
+  std::vector<size_t> writes;
+  for (const std::string& w : Fake().writes) writes.push_back(w.size());
+  EXPECT_EQ(writes, GetParam().writes);
+  EXPECT_EQ(File().content, text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, OutputChannelBufferTest,
+                         testing::Values(BufferCase{127, {127}},
+                                         BufferCase{128, {128}},
+                                         BufferCase{129, {128, 1}},
+                                         BufferCase{300, {128, 128, 44}}));
 
 TEST_F(OutputChannelTest, FailedOpenRecordsAndLeavesTheFile) {
-  Fake().files[kName] = {"earlier stamp", true, false};
+  File() = {"earlier stamp", true, false};
   OpenForOutput(channel_);
   EXPECT_FALSE(channel_.open);
   EXPECT_EQ(channel_.failure, kFakeAccessDenied);
   WriteText(channel_, "const");
   EXPECT_EQ(channel_.failure, kChannelNotOpen);  // the newest failure
   CloseChannel(channel_);
+  DiscardChannel(channel_);
   EXPECT_TRUE(Fake().writes.empty());
   EXPECT_EQ(File().content, "earlier stamp");
 }
 
+TEST_F(OutputChannelTest, NoNameFailsTheOpen) {
+  AssignChannel(channel_, nullptr);
+  OpenForOutput(channel_);
+  EXPECT_FALSE(channel_.open);
+  EXPECT_EQ(channel_.failure, platform::kNameTooLongError);
+  EXPECT_TRUE(Fake().calls.empty());
+}
+
 TEST_F(OutputChannelTest, NameTooLongFailsTheOpenNeverShortened) {
-  const std::string name =
-      "/opt/project/tools/" + std::string(241, 'x');  // 260 bytes
-  AssignChannel(channel_, name.c_str());
+  // One byte over this platform's limit, in a directory that exists.
+  const std::string directory = kFakeToolsDirectory;
+  const std::string too_long =
+      directory +
+      std::string(platform::kMaxFileNameLength + 1 - directory.size(), 'x');
+  const platform::PathText name = FakePath(too_long);
+  AssignChannel(channel_, &name);
   OpenForOutput(channel_);
   EXPECT_FALSE(channel_.open);
   EXPECT_EQ(channel_.failure, platform::kNameTooLongError);
   EXPECT_TRUE(Fake().files.empty());
 
-  const std::string fits = name.substr(0, 259);
-  AssignChannel(channel_, fits.c_str());
+  const platform::PathText longest =
+      FakePath(too_long.substr(0, too_long.size() - 1));
+  AssignChannel(channel_, &longest);
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);
+  EXPECT_EQ(channel_.failure, 0);
 }
 
-TEST_F(OutputChannelTest, FailedWriteAtCloseDropsTheBytesAndCloses) {
+TEST_F(OutputChannelTest, FailedWriteAtCloseLeavesTheFileEmpty) {
+  File().content = "an earlier, longer text";
   OpenForOutput(channel_);
   WriteText(channel_, "const");
   Fake().write_failure = kFakeDiskFull;
@@ -109,6 +138,30 @@ TEST_F(OutputChannelTest, FailedWriteAtCloseDropsTheBytesAndCloses) {
   EXPECT_FALSE(channel_.open);
   EXPECT_FALSE(File().open);
   EXPECT_EQ(File().content, "");
+}
+
+TEST_F(OutputChannelTest, AnyFailedWriteLeavesTheFileEmpty) {
+  File().content = std::string(400, '-');
+  OpenForOutput(channel_);
+  Fake().write_failure = kFakeDiskFull;
+  WriteText(channel_, std::string(kChannelBufferSize, 'a'));
+  Fake().write_failure = 0;
+  WriteText(channel_, "the rest");
+  CloseChannel(channel_);
+  EXPECT_EQ(Fake().writes.size(), 2u);
+  EXPECT_EQ(File().content, "");
+}
+
+TEST_F(OutputChannelTest, DiscardDropsTheTextAndEmptiesTheFile) {
+  File().content = "an earlier text";
+  OpenForOutput(channel_);
+  WriteText(channel_, "const");
+  DiscardChannel(channel_);
+  EXPECT_TRUE(Fake().writes.empty());
+  EXPECT_EQ(File().content, "");
+  EXPECT_FALSE(File().open);
+  EXPECT_FALSE(channel_.open);
+  EXPECT_EQ(channel_.failure, 0);
 }
 
 TEST_F(OutputChannelTest, CloseOfAClosedChannelOnlyRecords) {

@@ -8,20 +8,18 @@
 
 namespace {
 
-constexpr char kName[] = "/opt/project/tools/ZunDate.inc";
-
 class StampLinesTest : public testing::Test {
  protected:
   void SetUp() override {
-    ResetFake();
-    AssignChannel(channel_, kName);
+    AssignChannel(channel_, &name_);
     OpenForOutput(channel_);
   }
   std::string Written() {
     CloseChannel(channel_);
-    return Fake().files[kName].content;
+    return Fake().files[FakeStampPath()].content;
   }
 
+  const platform::PathText name_ = FakePath(FakeStampPath());
   OutputChannel channel_{};
 };
 
@@ -43,33 +41,27 @@ struct LiteralCase {
   std::string_view literal;
 };
 
-TEST_F(StampLinesTest, PascalStringLiterals) {
-  const LiteralCase cases[] = {
-      {"09:05:03", "'09:05:03'"},
-      {"090503", "'090503'"},
-      {"", "''"},
-      {"09'05'03", "'09''05''03'"},
-      {"'", "''''"},
-      {"09\xB7"
-       "05",
-       "'09\xB7"
-       "05'"},  // bytes of 128 and above stay
-      {"09\x7F"
-       "05",
-       "'09\x7F"
-       "05'"},
-      {"09\t05\t03", "'09'#9'05'#9'03'"},
-      {"09\x1F"
-       "05",
-       "'09'#31'05'"},
-      {"\r", "''#13"},
-      {"a\n\nb", "'a'#10#10'b'"},
-  };
-  for (const LiteralCase& c : cases) {
-    SetUp();
-    WritePascalString(channel_, c.text);
-    EXPECT_EQ(Written(), c.literal);
-  }
+class PascalStringTest : public StampLinesTest,
+                         public testing::WithParamInterface<LiteralCase> {};
+
+TEST_P(PascalStringTest, LiteralHoldsExactlyTheText) {
+  WritePascalString(channel_, GetParam().text);
+  EXPECT_EQ(Written(), GetParam().literal);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, PascalStringTest, testing::Values(
+    LiteralCase{"09:05:03", "'09:05:03'"},
+    LiteralCase{"090503", "'090503'"},
+    LiteralCase{"", "''"},
+    LiteralCase{"09'05'03", "'09''05''03'"},
+    LiteralCase{"'", "''''"},
+    LiteralCase{"09\xB7" "05", "'09\xB7" "05'"},  // bytes of 128 and above stay
+    LiteralCase{"09\x7F" "05", "'09\x7F" "05'"},
+    LiteralCase{"09\t05\t03", "'09'#9'05'#9'03'"},
+    LiteralCase{"09\x1F" "05", "'09'#31'05'"},
+    LiteralCase{"\r", "''#13"},
+    LiteralCase{"a\n\nb", "'a'#10#10'b'"}));
+// clang-format on
 
 }  // namespace

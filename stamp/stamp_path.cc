@@ -37,18 +37,17 @@ size_t DirectoryLength(std::string_view path, std::string_view delimiters,
   return 0;
 }
 
-std::string_view MakeStampPath(std::string_view executable_path,
-                               std::string_view delimiters,
-                               const platform::LeadByteSet& lead_bytes,
-                               platform::PathText& room) {
+std::optional<platform::PathText> MakeStampPath(
+    std::string_view executable_path, std::string_view delimiters,
+    const platform::LeadByteSet& lead_bytes) {
   const std::string_view directory = executable_path.substr(
       0, DirectoryLength(executable_path, delimiters, lead_bytes));
-  const size_t length = directory.size() + kStampFileName.size();
-  if (length >= sizeof room.bytes) return "";
-  std::memcpy(room.bytes, directory.data(), directory.size());
-  std::memcpy(room.bytes + directory.size(), kStampFileName.data(),
+  platform::PathText path;
+  path.length = directory.size() + kStampFileName.size();
+  if (path.length >= sizeof path.bytes) return std::nullopt;
+  std::memcpy(path.bytes, directory.data(), directory.size());
+  std::memcpy(path.bytes + directory.size(), kStampFileName.data(),
               kStampFileName.size());
-  room.bytes[length] = '\0';
-  room.length = length;
-  return room.view();
+  path.bytes[path.length] = '\0';
+  return path;
 }

@@ -3,6 +3,7 @@
 #define ZUNDATE_STAMP_STAMP_PATH_H_
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -15,11 +16,10 @@ constexpr std::string_view kStampFileName = "ZunDate.inc";
 size_t DirectoryLength(std::string_view path, std::string_view delimiters,
                        const platform::LeadByteSet& lead_bytes);
 
-/// The directory of `executable_path` followed by kStampFileName, held
-/// NUL-terminated in `room`; an empty text when it does not fit.
-std::string_view MakeStampPath(std::string_view executable_path,
-                               std::string_view delimiters,
-                               const platform::LeadByteSet& lead_bytes,
-                               platform::PathText& room);
+/// The directory of `executable_path` followed by kStampFileName, or
+/// nothing when that does not fit a PathText.
+std::optional<platform::PathText> MakeStampPath(
+    std::string_view executable_path, std::string_view delimiters,
+    const platform::LeadByteSet& lead_bytes);
 
 #endif  // ZUNDATE_STAMP_STAMP_PATH_H_

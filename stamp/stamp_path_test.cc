@@ -65,21 +65,34 @@ TEST(DirectoryLengthTest, WithoutLeadBytesEveryDelimiterCounts) {
   EXPECT_EQ(DirectoryLength(path, "\\:", {}), 5u);
 }
 
+struct StampPathCase {
+  std::string_view executable_path;
+  std::string_view stamp_path;
+};
+
 TEST(MakeStampPathTest, StampBesideTheExecutable) {
-  platform::PathText room;
-  EXPECT_EQ(MakeStampPath("/opt/tools/zundate", "/", {}, room),
-            "/opt/tools/ZunDate.inc");
-  EXPECT_EQ(room.bytes[room.length], '\0');
-  EXPECT_EQ(MakeStampPath("zundate", "/", {}, room), "ZunDate.inc");
-  EXPECT_EQ(MakeStampPath("", "/", {}, room), "ZunDate.inc");
+  const StampPathCase cases[] = {
+      {"/opt/tools/zundate", "/opt/tools/ZunDate.inc"},
+      {"zundate", "ZunDate.inc"},
+      {"", "ZunDate.inc"},
+  };
+  for (const StampPathCase& c : cases) {
+    const std::optional<platform::PathText> path =
+        MakeStampPath(c.executable_path, "/", {});
+    ASSERT_TRUE(path) << c.executable_path;
+    EXPECT_EQ(path->view(), c.stamp_path);
+    EXPECT_EQ(path->c_str()[path->length], '\0');
+  }
 }
 
-TEST(MakeStampPathTest, PathThatDoesNotFitIsEmptyNeverCut) {
-  platform::PathText room;
-  const std::string longest(sizeof room.bytes - kStampFileName.size() - 1, '/');
-  EXPECT_EQ(MakeStampPath(longest + "zundate", "/", {}, room).size(),
-            sizeof room.bytes - 1);
-  EXPECT_EQ(MakeStampPath(longest + "/zundate", "/", {}, room), "");
+TEST(MakeStampPathTest, PathThatDoesNotFitIsNoneNeverCut) {
+  const size_t room = sizeof platform::PathText::bytes;
+  const std::string longest(room - kStampFileName.size() - 1, '/');
+  const std::optional<platform::PathText> fits =
+      MakeStampPath(longest + "zundate", "/", {});
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(fits->length, room - 1);
+  EXPECT_FALSE(MakeStampPath(longest + "/zundate", "/", {}));
 }
 
 }  // namespace

@@ -5,33 +5,41 @@
 #include "stamp/stamp_lines.h"
 #include "stamp/stamp_path.h"
 
+namespace {
+
+// A path the system reported only in part would put the stamp in some
+// other directory: such a run has no stamp path at all.
+std::optional<platform::PathText> FindStampPath(
+    const platform::LeadByteSet& lead_bytes) {
+  platform::PathText executable_path;
+  if (!platform::ReadExecutablePath(executable_path)) return std::nullopt;
+  return MakeStampPath(executable_path.view(), platform::kPathDelimiters,
+                       lead_bytes);
+}
+
+}  // namespace
+
 StartupSnapshot TakeStartupSnapshot() {
+  platform::LoadLocalTime();
   return {TimeSeparatorFromSetting(platform::LocaleTimeSeparator()),
           platform::LocaleLeadBytes()};
 }
 
 std::optional<Failure> RunStamp(const StartupSnapshot& snapshot) {
-  // A path the system reported only in part would put the stamp in some
-  // other directory; an empty stamp path makes the open fail instead.
-  platform::PathText executable_path;
-  platform::PathText stamp_path;
-  const char* name = "";
-  if (platform::ReadExecutablePath(executable_path)) {
-    name = MakeStampPath(executable_path.view(), platform::kPathDelimiters,
-                         snapshot.lead_bytes, stamp_path)
-               .data();
-  }
-
+  const std::optional<platform::PathText> stamp_path =
+      FindStampPath(snapshot.lead_bytes);
   OutputChannel channel{};
-  AssignChannel(channel, name);
+  AssignChannel(channel, stamp_path ? &*stamp_path : nullptr);
   OpenForOutput(channel);
   WriteHeaderLines(channel);
   // The date is rendered and written before the clock is read for the
   // time, so a run across midnight shows the earlier day.
   const DateOrFailure date = ReadDate();
-  // The run ends where it stands: what the channel still holds is never
-  // written, so a stamp already emptied stays empty.
-  if (date.failure) return date.failure;
+  if (date.failure) {
+    // The run ends here, and the stamp is left empty rather than half made.
+    DiscardChannel(channel);
+    return date.failure;
+  }
   WriteDateLine(channel, RenderDate(date.date).view());
   WriteTimeLine(channel,
                 RenderTime(ReadTime(), snapshot.time_separator).view());

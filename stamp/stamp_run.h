@@ -14,6 +14,8 @@ struct StartupSnapshot {
   platform::LeadByteSet lead_bytes;
 };
 
+/// Takes the snapshot and loads the local time, before the run opens any
+/// file.
 StartupSnapshot TakeStartupSnapshot();
 
 /// Writes the stamp file. Failures to write it are ignored: the result is
