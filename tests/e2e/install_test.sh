@@ -2,10 +2,11 @@
 # Usage: bash install_test.sh BUILD_DIR CASE
 . "$(dirname "$0")/lib.sh"
 
-BUILD=$1
-CASE=$2
-export LC_ALL=C
-unset LANG LC_TIME LOCPATH
+setup() {
+  BUILD=$1
+  export LC_ALL=C
+  unset LANG LC_TIME LOCPATH
+}
 
 # Renders the manual page FILE, which must give no warning at all.
 expect_clean_manual_page() {
@@ -45,5 +46,4 @@ case_archive() {
   [ -f "$WORK/project/$top/bin/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
 }
 
-"case_$CASE"
-echo "ok $CASE"
+e2e_main "$@"

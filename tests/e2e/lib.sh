@@ -1,14 +1,49 @@
-# Helpers shared by the end-to-end tests. Each test runs in a fresh
-# temporary directory, removed when it ends.
+# Helpers shared by the end-to-end tests. A script defines a `setup`
+# function and its cases as `case_NAME` functions, and ends with
+# `e2e_main "$@"`:
+#
+#   bash SCRIPT --list            prints the names of its cases
+#   bash SCRIPT ARGUMENT... NAME  runs `setup ARGUMENT...`, then case NAME,
+#                                 in a fresh work directory ($WORK)
+#
+# The work directory is removed when the case passes and kept, with its
+# path printed, when it fails.
 
 set -u
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/zundate-e2e.XXXXXX")
-chmod 755 "$WORK"
-trap 'rm -rf "$WORK"' EXIT
+e2e_main() {
+  if [ "${1-}" = --list ]; then
+    declare -F | sed -n 's/^declare -f case_//p'
+    exit 0
+  fi
+  [ $# -ge 1 ] || { echo "usage: bash $0 ARGUMENT... CASE | --list" >&2; exit 2; }
+  local name=${!#}
+  declare -F "case_$name" >/dev/null || { echo "$0: no case $name" >&2; exit 2; }
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/zundate-e2e.XXXXXX")
+  chmod 755 "$WORK"
+  trap 'e2e_finish $?' EXIT
+  setup "${@:1:$#-1}"
+  "case_$name"
+  echo "ok $name"
+}
 
+e2e_finish() {
+  if [ "$1" -eq 0 ]; then
+    rm -rf "$WORK"
+  else
+    echo "kept the work directory: $WORK" >&2
+  fi
+}
+
+# Ends the case with MESSAGE, saying where: each caller from here up to
+# the case function, as file:line.
 fail() {
-  echo "FAIL: $*" >&2
+  local i where=""
+  for ((i = 1; i < ${#FUNCNAME[@]}; i++)); do
+    where+="${where:+ <- }$(basename "${BASH_SOURCE[$i]}"):${BASH_LINENO[$((i - 1))]} ${FUNCNAME[$i]}"
+    [[ ${FUNCNAME[$i]} == case_* ]] && break
+  done
+  echo "FAIL at $where: $*" >&2
   exit 1
 }
 

@@ -3,13 +3,13 @@
 # Usage: bash pascal_test.sh PATH_TO_ZUNDATE CASE
 . "$(dirname "$0")/lib.sh"
 
-BUILT=$1
-CASE=$2
-PROJECT=$WORK/project
-copy_example "$PROJECT"
-cp "$BUILT" "$PROJECT/tools/zundate"
-export LC_ALL=C
-unset LANG LC_TIME LOCPATH
+setup() {
+  PROJECT=$WORK/project
+  copy_example "$PROJECT"
+  cp "$1" "$PROJECT/tools/zundate"
+  export LC_ALL=C
+  unset LANG LC_TIME LOCPATH
+}
 
 case_example() {
   # The project's own copy of zundate writes the stamp, the build includes it.
@@ -54,5 +54,4 @@ none      UTF-8      %H%M%S                130709
 TABLE
 }
 
-"case_$CASE"
-echo "ok $CASE"
+e2e_main "$@"

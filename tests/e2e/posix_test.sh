@@ -2,18 +2,19 @@
 # Usage: bash posix_test.sh PATH_TO_ZUNDATE CASE
 . "$(dirname "$0")/lib.sh"
 
-BUILT=$1
-CASE=$2
-BIN=$WORK/project/tools
-mkdir -p "$BIN"
-chmod 755 "$WORK/project" "$BIN"
-cp "$BUILT" "$BIN/zundate"
-ZUNDATE=$BIN/zundate
-STAMP=$BIN/ZunDate.inc
-export LC_ALL=C
-unset LANG LC_TIME LOCPATH
-
-command -v faketime >/dev/null || fail "faketime is missing"
+setup() {
+  BUILT=$1
+  FILE_CALL_HOOK=$2
+  BIN=$WORK/project/tools
+  mkdir -p "$BIN"
+  chmod 755 "$WORK/project" "$BIN"
+  cp "$BUILT" "$BIN/zundate"
+  ZUNDATE=$BIN/zundate
+  STAMP=$BIN/ZunDate.inc
+  export LC_ALL=C
+  unset LANG LC_TIME LOCPATH
+  command -v faketime >/dev/null || fail "faketime is missing"
+}
 
 # A stopped clock at 09:05:03 on 7 March 2026.
 at_0905() { faketime -f '2026-03-07 09:05:03' "$@"; }
@@ -128,11 +129,25 @@ case_read_only_directory() {
   [ ! -e "$STAMP" ] || fail "a stamp appeared in a read-only directory"
 }
 
-case_missing_directory() {
+case_own_directory_by_relative_path() {
   cp "$ZUNDATE" "$WORK/zundate"
   run bash -c "cd '$WORK' && exec ./zundate"
   expect_silent_success
   [ -f "$WORK/ZunDate.inc" ] || fail "no stamp beside the copy"
+}
+
+# The executable's directory is gone by the time it runs: nothing is
+# written, in particular not into the current directory.
+case_missing_directory() {
+  mkdir "$WORK/gone"
+  cp "$ZUNDATE" "$WORK/gone/zundate"
+  exec 3<"$WORK/gone/zundate"
+  rm -r "$WORK/gone"
+  cd "$WORK" || fail "no directory"
+  run /proc/self/fd/3
+  exec 3<&-
+  expect_silent_success
+  [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
 }
 
 case_failing_write() {
@@ -155,20 +170,225 @@ case_year_the_date_cannot_hold() {
   [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty"
 }
 
+# Runs whose stamps differ in length, started together: what they leave
+# is one whole stamp, with no byte of another's.
 case_concurrent_runs() {
+  local name charmap t_fmt sep names=() seps=()
+  while read -r name charmap t_fmt sep; do
+    make_locale "$name" "$charmap" "$t_fmt"
+    names+=("$name")
+    seps+=("$sep")
+  done <<'TABLE'
+none  UTF-8  %H%M%S                -
+colon UTF-8  %H:%M:%S              :
+tab   UTF-8  %H<U0009>%M<U0009>%S  '#9'
+TABLE
+  # Each run waits at the gate for its line, so that they start together,
+  # and holds its trim back, so that without the lock they would all write
+  # before any of them trims.
+  mkfifo "$WORK/gate"
+  exec 5<>"$WORK/gate"
   local i pids=()
-  for i in $(seq 10 59); do
-    faketime -f "2026-03-07 09:05:$i" "$ZUNDATE" >"$WORK/out.$i" 2>&1 &
+  for i in $(seq 12); do
+    (read -r _ <"$WORK/gate"
+     exec env LD_PRELOAD="$FILE_CALL_HOOK" ZUNDATE_HOOK=slow-trim LOCPATH="$WORK/locales" \
+       LC_ALL=${names[$((i % 3))]} "$ZUNDATE") >"$WORK/out.$i" 2>&1 &
     pids+=($!)
   done
+  printf '\n%.0s' "${pids[@]}" >&5
   for i in "${pids[@]}"; do wait "$i" || fail "a run ended with status $?"; done
+  exec 5>&-
   cat "$WORK"/out.* | grep -q . && fail "a run wrote output"
-  [ "$(stat -c %s "$STAMP")" -eq 86 ] || fail "stamp is $(stat -c %s "$STAMP") bytes"
-  local second
-  second=$(sed -n "s/^  CompileTime = '09:05:\(..\)';\r$/\1/p" "$STAMP")
-  [ -n "$second" ] || fail "no whole stamp: $(od -c "$STAMP")"
-  expect_stamp "$STAMP" "03 07 2026" "'09:05:$second'"
+  local time whole=""
+  time=$(stamp_literal "$STAMP" 4)
+  for sep in "${seps[@]}"; do
+    [ "$sep" = - ] && sep=""
+    [[ "$time" =~ ^[0-2][0-9]"$sep"[0-5][0-9]"$sep"[0-5][0-9]$ ]] || continue
+    stamp_bytes "$(stamp_literal "$STAMP" 3)" "'$time'" | cmp -s - "$STAMP" && whole=yes
+  done
+  [ -n "$whole" ] || fail "no whole stamp: $(od -c "$STAMP")"
 }
 
-"case_$CASE"
-echo "ok $CASE"
+# Another process holds the stamp's lock: the run writes nothing.
+case_held_lock() {
+  printf 'earlier stamp' >"$STAMP"
+  run flock "$STAMP" "$ZUNDATE"
+  expect_silent_success
+  expect_bytes "$STAMP" "earlier stamp"
+}
+
+# A build tool may start its steps with standard streams closed: the stamp
+# must not take their place, and a report must not land in it. The clock
+# is set through libfaketime itself, since the faketime program fails with
+# its streams closed.
+case_closed_standard_streams() {
+  local closing moment expected faketime
+  # The offset to 2 January 10000, a year the date cannot hold.
+  local far_future=+$((253402387200 - $(date +%s)))
+  while read -r closing moment expected; do
+    closing=${closing//_/ }
+    [ "$moment" = far_future ] && faketime=$far_future || faketime="@2026-03-07 09:05:03"
+    printf 'earlier stamp' >"$STAMP"
+    status=0
+    LD_PRELOAD=/usr/\$LIB/faketime/libfaketime.so.1 FAKETIME=$faketime \
+      bash -c "exec \"\$0\" $closing" "$ZUNDATE" || status=$?
+    if [ "$expected" = stamp ]; then
+      [ "$status" -eq 0 ] || fail "$closing: exit status $status"
+      expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
+    else
+      [ "$status" -eq 1 ] || fail "$closing: exit status $status, expected 1"
+      [ -f "$STAMP" ] && [ ! -s "$STAMP" ] ||
+        fail "$closing: stamp not left empty: $(od -c "$STAMP" | head -c 300)"
+    fi
+  done <<'TABLE'
+2>&-               2026        stamp
+<&-_>&-_2>&-       2026        stamp
+2>&-               far_future  empty
+<&-_>&-_2>&-       far_future  empty
+TABLE
+}
+
+# Anything at the stamp's name but a regular file is left alone at once.
+case_special_file_at_stamp() {
+  mkfifo "$STAMP"
+  run timeout 10 "$ZUNDATE"
+  expect_silent_success
+  exec 3<>"$STAMP"  # now with a reader and a writer
+  run timeout 10 "$ZUNDATE"
+  expect_silent_success
+  local byte=""
+  read -r -t 0.1 -n 1 byte <&3 || true
+  exec 3<&-
+  [ -z "$byte" ] || fail "something was written into the FIFO"
+  [ -p "$STAMP" ] || fail "the FIFO was replaced"
+  rm "$STAMP"
+  mkdir "$STAMP"
+  run timeout 10 "$ZUNDATE"
+  expect_silent_success
+  [ -d "$STAMP" ] && [ -z "$(ls -A "$STAMP")" ] || fail "the directory changed"
+}
+
+# Makes the directories under $WORK/deep for an executable path of LENGTH
+# bytes, copies zundate there, and runs it from a directory half way down
+# (no path from elsewhere is short enough to run it by).
+run_at_path_length() {
+  local length=$1 dir=$WORK/deep
+  mkdir "$dir"
+  local left=$((length - ${#dir} - 8))  # 8: "/zundate"
+  local parts=() part
+  while [ "$left" -gt 0 ]; do
+    part=$((left > 201 ? 200 : left - 1))
+    [ "$((left - part - 1))" -eq 1 ] && part=$((part - 1))  # no empty part
+    parts+=("$(printf "%${part}s" "" | tr ' ' d)")
+    left=$((left - part - 1))
+  done
+  local half=$((${#parts[@]} / 2)) i rest=""
+  for ((i = half; i < ${#parts[@]}; i++)); do rest+=${parts[$i]}/; done
+  (
+    cd "$dir" || exit 1
+    for ((i = 0; i < ${#parts[@]}; i++)); do mkdir "${parts[$i]}" && cd "${parts[$i]}" || exit 1; done
+    cp "$ZUNDATE" zundate
+    [ "$(($(pwd | wc -c) + 7))" -eq "$length" ] || echo "made a path of $(($(pwd | wc -c) + 7)) bytes" >&2
+  ) || fail "cannot make a path of $length bytes"
+  cd "$dir" || fail "no directory"
+  for ((i = 0; i < half; i++)); do cd "${parts[$i]}" || fail "no directory"; done
+  run "./${rest}zundate"
+  cd "$WORK" || fail "no directory"
+}
+
+# Linux reports no executable path of 4096 bytes or more: such a path does
+# not fit, like a stamp path over 4095 bytes, and nothing is written.
+case_long_executable_paths() {
+  local length where found
+  while read -r length where; do
+    rm -rf "$WORK/deep"
+    run_at_path_length "$length"
+    expect_silent_success
+    found=$(find "$WORK" -name ZunDate.inc -printf '%h\n')
+    if [ "$where" = beside ]; then
+      [ -n "$found" ] && [ "$found" = "$(find "$WORK/deep" -name zundate -printf '%h\n')" ] ||
+        fail "$length bytes: no stamp beside the executable alone"
+    else
+      [ -z "$found" ] || fail "$length bytes: a stamp was written"
+    fi
+  done <<'TABLE'
+4091 beside
+4092 nowhere
+4095 nowhere
+4096 nowhere
+6000 nowhere
+TABLE
+}
+
+# Runs COMMAND... with every descriptor above standard error closed.
+only_standard_streams() {
+  bash -c 'for fd in /proc/$$/fd/*; do
+             fd=${fd##*/}; [ "$fd" -le 2 ] || eval "exec $fd>&-"; done
+           exec "$@"' _ "$@"
+}
+
+# The zone is TZ's, also when the stamp takes the last free descriptor
+# (a limit of 4 leaves it descriptor 3 alone).
+case_time_zone() {
+  local zone limit hours=()
+  while read -r zone limit; do
+    [ -f "/usr/share/zoneinfo/$zone" ] || fail "tzdata has no $zone"
+    if [ "$limit" = - ]; then
+      TZ=$zone expect_run_stamps_now "$STAMP" ":" "$ZUNDATE"
+    else
+      TZ=$zone expect_run_stamps_now "$STAMP" ":" only_standard_streams \
+        prlimit --nofile="$limit" "$ZUNDATE"
+    fi
+    hours+=("$(stamp_literal "$STAMP" 4 | cut -c1-2)")
+  done <<'TABLE'
+UTC               -
+Asia/Tokyo        -
+Europe/Helsinki   4
+TABLE
+  [ "${hours[0]}" != "${hours[1]}" ] || fail "UTC and Tokyo gave the same hour"
+}
+
+# A compiler that reads the include while the stamp is replaced finds the
+# earlier stamp or the new one, never an empty or broken file.
+case_readers_during_runs() {
+  run "$ZUNDATE"
+  expect_silent_success
+  (for _ in $(seq 300); do "$ZUNDATE"; done) &
+  local writer=$! text reads=0 broken=0 start=$'{- ZunDate.inc -}\r\nconst\r\n'
+  while kill -0 "$writer" 2>/dev/null; do
+    IFS= read -r -d '' text <"$STAMP" || true
+    reads=$((reads + 1))
+    [[ ${#text} -eq 86 && $text == "$start"*$'\';\r\n' ]] || broken=$((broken + 1))
+  done
+  wait "$writer"
+  [ "$broken" -eq 0 ] || fail "$broken of $reads reads found no whole stamp"
+}
+
+# A run killed part way leaves the earlier stamp or the new one, never an
+# empty file.
+case_killed_runs() {
+  local earlier at expected
+  while read -r earlier at expected; do
+    run at_0905 "$ZUNDATE"
+    [ "$earlier" = long ] && printf '%0200d' 0 >>"$STAMP"
+    cp "$STAMP" "$WORK/earlier"
+    # libfaketime itself: the faketime program reports the kill as its own.
+    run env LD_PRELOAD="$FILE_CALL_HOOK /usr/\$LIB/faketime/libfaketime.so.1" \
+      FAKETIME="@2026-03-07 09:05:04" ZUNDATE_HOOK="$at" "$ZUNDATE"
+    [ "$status" -eq 137 ] || fail "$at: the run was not killed (status $status)"
+    case $expected in
+      earlier) cmp -s "$WORK/earlier" "$STAMP" || fail "$at: the earlier stamp changed" ;;
+      new) expect_stamp "$STAMP" "03 07 2026" "'09:05:04'" ;;
+      new+tail)
+        stamp_bytes "03 07 2026" "'09:05:04'" | cmp -s -n 86 - "$STAMP" ||
+          fail "$at: no new stamp at the start: $(od -c "$STAMP" | head -c 300)" ;;
+    esac
+  done <<'TABLE'
+same  kill-at-write  earlier
+same  kill-at-trim   new
+long  kill-at-write  earlier
+long  kill-at-trim   new+tail
+TABLE
+}
+
+e2e_main "$@"

@@ -3,17 +3,19 @@
 # ZUNDATE_WINE_ROOT names the prefix of this test run (tests/wine).
 . "$(dirname "$0")/lib.sh"
 
-BUILT=$1
-CASE=$2
 WINE_RUN=$(cd "$(dirname "$0")/../wine" && pwd)/wine-run.sh
-BIN=$WORK/project/tools
-mkdir -p "$BIN"
-chmod 755 "$WORK/project" "$BIN"
-cp "$BUILT" "$BIN/zundate.exe"
-ZUNDATE=$BIN/zundate.exe
-STAMP=$BIN/ZunDate.inc
-export LC_ALL=C
-unset LANG LC_TIME LOCPATH
+
+setup() {
+  BUILT=$1
+  BIN=$WORK/project/tools
+  mkdir -p "$BIN"
+  chmod 755 "$WORK/project" "$BIN"
+  cp "$BUILT" "$BIN/zundate.exe"
+  ZUNDATE=$BIN/zundate.exe
+  STAMP=$BIN/ZunDate.inc
+  export LC_ALL=C
+  unset LANG LC_TIME LOCPATH
+}
 
 # The user's time format, which sets the locale's time separator.
 set_time_format() {
@@ -192,5 +194,4 @@ case_archive() {
   grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
 }
 
-"case_$CASE"
-echo "ok $CASE"
+e2e_main "$@"
