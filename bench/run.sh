@@ -35,9 +35,9 @@ done
 WORK=$(mktemp -d "$DIR/zundate-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 if [ "$QUICK" -eq 1 ]; then
-  WARMUP=3 RUNS=20 SAMPLES=3
+  WARMUP=3 RUNS=20 ROUNDS=2 SAMPLES=3
 else
-  WARMUP=50 RUNS=500 SAMPLES=21
+  WARMUP=50 RUNS=500 ROUNDS=9 SAMPLES=21
 fi
 [ -n "$OUT" ] || { [ "$QUICK" -eq 1 ] && OUT=$WORK/RESULTS.md || OUT=$BENCH/RESULTS.md; }
 
@@ -50,22 +50,25 @@ ZUNDATE=$(realpath "$ZUNDATE")
 
 # Each program runs from a directory of its own, where its stamp lands.
 PYTHON=$(command -v /usr/bin/python3 python3 | head -n 1)
-NAMES=(floor static write_floor zundate sh python3)
+NAMES=(floor static empty_then_write write_in_place zundate sh python3)
 declare -A COMMAND LABEL
 for name in "${NAMES[@]}"; do mkdir -p "$WORK/$name"; done
 gcc -O2 -o "$WORK/floor/floor" "$BENCH/floor.c"
 gcc -O2 -static -o "$WORK/static/nothing" "$BENCH/nothing.c"
-gcc -O2 -o "$WORK/write_floor/write_floor" "$BENCH/write_floor.c"
+gcc -O2 -o "$WORK/empty_then_write/empty_then_write" "$BENCH/empty_then_write.c"
+gcc -O2 -o "$WORK/write_in_place/write_in_place" "$BENCH/write_in_place.c"
 cp "$ZUNDATE" "$WORK/zundate/zundate"
 cp "$BENCH/zundate.sh" "$WORK/sh/zundate.sh"
 cp "$BENCH/zundate.py" "$WORK/python3/zundate.py"
 COMMAND=([floor]="$WORK/floor/floor" [static]="$WORK/static/nothing"
-  [write_floor]="$WORK/write_floor/write_floor"
+  [empty_then_write]="$WORK/empty_then_write/empty_then_write"
+  [write_in_place]="$WORK/write_in_place/write_in_place"
   [zundate]="$WORK/zundate/zundate" [sh]="/bin/sh $WORK/sh/zundate.sh"
   [python3]="$PYTHON $WORK/python3/zundate.py")
 LABEL=([floor]="floor: setlocale only, gcc -O2, dynamic"
   [static]="do-nothing, gcc -O2 -static (for information)"
-  [write_floor]="floor and the stamp's file work (for information)"
+  [empty_then_write]="floor + empty, then write (for information)"
+  [write_in_place]="floor + write in place, then trim (for information)"
   [zundate]="zundate (default preset, Release)"
   [sh]="sh script with date(1)" [python3]="python3 script")
 
@@ -74,11 +77,11 @@ localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 || true
 [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] || { echo "bench: localedef made no fi_FI.UTF-8" >&2; exit 1; }
 
 # Runs the rest in a clean environment, no locale or fi_FI.UTF-8, from
-# the directory where write_floor writes its stamp.
+# program NAME's own directory, where the file-work rows write their stamps.
 in_setting() {
-  local setting=$1
-  shift
-  cd "$WORK/write_floor"
+  local setting=$1 name=$2
+  shift 2
+  cd "$WORK/$name"
   if [ "$setting" = none ]; then
     env -i PATH=/usr/bin:/bin "$@"
   else
@@ -94,17 +97,29 @@ instructions() {
   local dir=$WORK/callgrind.$RANDOM
   mkdir "$dir"
   # shellcheck disable=SC2086
-  in_setting "$1" valgrind --tool=callgrind --trace-children=yes \
+  in_setting "$1" "$2" valgrind --tool=callgrind --trace-children=yes \
     --callgrind-out-file="$dir/out.%p" ${COMMAND[$2]} >/dev/null 2>&1
   cat "$dir"/out.* | awk '/^summary:/ { sum += $2 } END { print sum }'
 }
 
-# The median wall time in milliseconds.
+# The median wall time in milliseconds, over every run of every round.
+# The rounds take the programs in turn, so that a slow spell of a shared
+# machine falls on all of them alike (measure_wall_times runs them).
 wall_time() {
-  in_setting "$1" hyperfine -N --style none --warmup "$WARMUP" --runs "$RUNS" \
-    --export-json "$WORK/hyperfine.json" "${COMMAND[$2]}" >/dev/null 2>&1
-  python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"] * 1000)' \
-    "$WORK/hyperfine.json"
+  python3 -c 'import json, statistics, sys
+times = [t for f in sys.argv[1:] for t in json.load(open(f))["results"][0]["times"]]
+print(statistics.median(times) * 1000)' "$WORK/wall.$1.$2".*.json
+}
+
+measure_wall_times() {
+  local setting=$1 round name
+  for ((round = 0; round < ROUNDS; round++)); do
+    for name in "${NAMES[@]}"; do
+      in_setting "$setting" "$name" hyperfine -N --style none --warmup "$WARMUP" \
+        --runs "$((RUNS / ROUNDS))" --export-json "$WORK/wall.$setting.$name.$round.json" \
+        "${COMMAND[$name]}" >/dev/null 2>&1
+    done
+  done
 }
 
 # The peak resident memory in kB (the median of a few runs).
@@ -112,7 +127,7 @@ peak_memory() {
   local i
   for ((i = 0; i < SAMPLES; i++)); do
     # shellcheck disable=SC2086
-    in_setting "$1" /usr/bin/time -v -o "$WORK/time.txt" ${COMMAND[$2]} >/dev/null 2>&1
+    in_setting "$1" "$2" /usr/bin/time -v -o "$WORK/time.txt" ${COMMAND[$2]} >/dev/null 2>&1
     awk -F: '/Maximum resident set size/ { print $2 + 0 }' "$WORK/time.txt"
   done | median
 }
@@ -120,17 +135,18 @@ peak_memory() {
 # The system calls of the whole process and every child.
 system_calls() {
   # shellcheck disable=SC2086
-  in_setting "$1" strace -f -c -o "$WORK/strace.txt" ${COMMAND[$2]} >/dev/null 2>&1
+  in_setting "$1" "$2" strace -f -c -o "$WORK/strace.txt" ${COMMAND[$2]} >/dev/null 2>&1
   awk '$NF == "total" { print $4 }' "$WORK/strace.txt"
 }
 
 FIGURES=(instructions wall_time peak_memory system_calls)
 HEADINGS=("instructions" "wall time, median" "peak memory" "system calls")
 UNITS=("" " ms" " kB" "")
-LIMITS=(1.2 1.3 1.2 "")
+LIMITS=(1.2 1.2 1.2 "")
 declare -A VALUE
 SETTINGS=(none fi_FI.UTF-8)
 for setting in "${SETTINGS[@]}"; do
+  measure_wall_times "$setting"
   for name in "${NAMES[@]}"; do
     for figure in "${FIGURES[@]}"; do
       VALUE[$setting.$name.$figure]=$("$figure" "$setting" "$name")
@@ -150,7 +166,8 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   echo "with the stamps on $(findmnt -n -o FSTYPE --target "$WORK" 2>/dev/null || stat -f -c %T "$WORK")."
   echo "Each cell is the ratio to the floor in the same run, then the figure itself."
   echo "Instructions: valgrind --tool=callgrind \"I refs\", children included."
-  echo "Wall time: hyperfine median of $RUNS runs after $WARMUP warm-up runs."
+  echo "Wall time: hyperfine, the median of $RUNS runs in $ROUNDS rounds that take the programs in turn,"
+  echo "each after $WARMUP warm-up runs."
   echo "Peak memory: /usr/bin/time -v, maximum resident set size. System calls: strace -c -f."
   short=()
   for setting in "${SETTINGS[@]}"; do
@@ -181,8 +198,8 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
     done
   done
   echo
-  echo "Targets: instructions at most 1.2, wall time at most 1.3, peak memory at most 1.2"
-  echo "times the floor, and below both peers on every figure."
+  echo "Targets: instructions, wall time and peak memory at most 1.2 times the floor,"
+  echo "and below both peers on every figure."
   if [ ${#short[@]} -eq 0 ]; then
     echo "All met in this run."
   else

@@ -1,7 +1,6 @@
-/* For information: the floor plus the file work that the job itself
- * needs, as zundate does it: open, lock, empty, write 86 bytes, close.
- * On ext4, emptying a file and writing it again starts its write-back at
- * close, which no way of starting a process can save. */
+/* For information: the floor plus the stamp's file work done by emptying
+ * the file first: open, lock, empty, write 86 bytes, close. On ext4,
+ * emptying a file and writing it again starts its write-back at close. */
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
