@@ -19,15 +19,25 @@ namespace {
 // and its terminator. A path that fills it has been cut.
 constexpr DWORD kModulePathRoom = MAX_PATH + 1;
 
-bool ParseCodePage(const char* text, UINT& code_page) {
-  if (*text == '\0') return false;
-  UINT value = 0;
-  for (; *text != '\0'; ++text) {
-    if (*text < '0' || *text > '9' || value > 100000) return false;
-    value = value * 10 + static_cast<UINT>(*text - '0');
-  }
-  code_page = value;
-  return true;
+// Whether `path`, as GetModuleFileNameA gave it, is the module's real path:
+// the wide path, put in the ANSI code page with no character replaced by a
+// look-alike. The A function stops short of a double-byte character that
+// does not fit, and gives "\\" for a "¥" or "＼": either way the bytes differ.
+bool IsRealModulePath(const PathText& path) {
+  wchar_t wide[kModulePathRoom];
+  const DWORD wide_length = GetModuleFileNameW(nullptr, wide, kModulePathRoom);
+  if (wide_length == 0 || wide_length >= kModulePathRoom) return false;
+  char ansi[kModulePathRoom];
+  BOOL replaced = FALSE;
+  const UINT code_page = GetACP();
+  // UTF-8 replaces nothing by a look-alike, and takes no flag to say so.
+  const bool utf8 = code_page == CP_UTF8;
+  const int length =
+      WideCharToMultiByte(code_page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide,
+                          static_cast<int>(wide_length), ansi, sizeof ansi,
+                          nullptr, utf8 ? nullptr : &replaced);
+  return length > 0 && !replaced &&
+         path.view() == std::string_view(ansi, static_cast<size_t>(length));
 }
 
 }  // namespace
@@ -47,14 +57,10 @@ std::optional<std::string_view> LocaleTimeSeparator() {
   return std::string_view(setting, static_cast<size_t>(length - 1));
 }
 
+// The lead bytes of the ANSI code page, the one GetModuleFileNameA gives
+// its path in, whatever the user's locale.
 LeadByteSet LocaleLeadBytes() {
-  char text[8];
-  UINT code_page = 0;
-  if (GetLocaleInfoA(GetThreadLocale(), LOCALE_IDEFAULTANSICODEPAGE, text,
-                     sizeof text) <= 0 ||
-      !ParseCodePage(text, code_page)) {
-    code_page = GetACP();
-  }
+  const UINT code_page = GetACP();
   LeadByteSet lead_bytes;
   CPINFO info;
   if (!GetCPInfo(code_page, &info)) return lead_bytes;
@@ -71,7 +77,8 @@ bool ReadExecutablePath(PathText& path) {
   const DWORD length = GetModuleFileNameA(nullptr, path.bytes, kModulePathRoom);
   path.length = length < kModulePathRoom ? length : kModulePathRoom - 1;
   path.bytes[path.length] = '\0';
-  return length < kModulePathRoom;
+  // An empty path is one the system could not tell at all.
+  return length < kModulePathRoom && (length == 0 || IsRealModulePath(path));
 }
 
 ClockReading ReadLocalClock() {

@@ -67,6 +67,25 @@ use_locale() {
   export LOCPATH=$WORK/locales LC_ALL=$name
 }
 
+# Runs the rest with the ANSI code page of CTYPE and the user locale of
+# MESSAGES, both compiled into $WORK as use_locale does.
+use_locales() {
+  local ctype=$1 messages=$2 name
+  mkdir -p "$WORK/locales"
+  for name in "$ctype" "$messages"; do
+    [ -f "$WORK/locales/$name/LC_CTYPE" ] ||
+      localedef -i "${name%%.*}" -f "${name#*.}" "$WORK/locales/$name" >/dev/null 2>&1
+    [ -f "$WORK/locales/$name/LC_CTYPE" ] || fail "localedef made no $name"
+  done
+  unset LC_ALL
+  export LOCPATH=$WORK/locales LC_CTYPE=$ctype LC_MESSAGES=$messages
+}
+
+# Every file under $WORK named like the stamp, one per line, from $WORK.
+stamps_written() {
+  (cd "$WORK" && find . -name '*ZunDate.inc*' | sort)
+}
+
 case_separators() {
   local format sep
   # Code page 1252, where the middle dot is the byte B7.
@@ -192,6 +211,63 @@ case_archive() {
   set_time_format "HH:mm:ss"
   expect_run_stamps "$WORK/unpacked/$top/zundate.exe" ":"
   grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
+}
+
+# The system's code page and the user's locale set apart: the path is in
+# the former, and so are its lead bytes. With code page 932, 表 ends in
+# the byte of "\"; with code page 1252, é is no lead byte.
+case_code_page_and_user_locale_apart() {
+  set_time_format "HH:mm:ss"
+  local ctype messages dir exe
+  while read -r ctype messages dir exe; do
+    rm -rf "${WORK:?}/run"
+    mkdir -p "$WORK/run/$dir"
+    cp "$BUILT" "$WORK/run/$dir/$exe"
+    use_locales "$ctype" "$messages"
+    run "$WINE_RUN" "$WORK/run/$dir/$exe"
+    expect_silent_success
+    [ "$(stamps_written)" = "./run/$dir/ZunDate.inc" ] ||
+      fail "$ctype/$messages: stamps written: $(stamps_written)"
+  done <<'TABLE'
+ja_JP.UTF-8 en_US.UTF-8 plain 表.exe
+en_US.UTF-8 ja_JP.UTF-8 café  zundate.exe
+TABLE
+}
+
+# A module path whose room of 261 bytes ends inside a double-byte
+# character comes back as the 260 bytes before it, with no error: no
+# stamp anywhere.
+case_module_path_cut_in_a_character() {
+  use_locale ja_JP.UTF-8
+  local dir=$WORK/c
+  # The room must end an odd number of bytes into the "あ" part.
+  [ $(((261 - (${#dir} + 3 + 102)) % 2)) -eq 1 ] || dir+=c
+  dir+=/$(printf 'd%.0s' $(seq 101))/$(printf 'あ%.0s' $(seq 80))
+  mkdir -p "$dir"
+  cp "$BUILT" "$dir/zundate.exe"
+  run "$WINE_RUN" "$dir/zundate.exe"
+  expect_silent_success
+  [ -z "$(stamps_written)" ] || fail "stamps written: $(stamps_written)"
+}
+
+# A directory name the ANSI path can only give as a look-alike "\": that
+# path is not the executable's, and no stamp is written anywhere.
+case_best_fit_backslash() {
+  local locale name
+  while read -r locale name; do
+    rm -rf "${WORK:?}/run"
+    mkdir -p "$WORK/run/$name"
+    cp "$BUILT" "$WORK/run/$name/zundate.exe"
+    use_locale "$locale"
+    run "$WINE_RUN" "$WORK/run/$name/zundate.exe"
+    expect_silent_success
+    [ -z "$(stamps_written)" ] || fail "$name in $locale: stamps written: $(stamps_written)"
+  done <<'TABLE'
+ja_JP.UTF-8 ¥
+en_US.UTF-8 ＼
+en_US.UTF-8 ∖
+ko_KR.UTF-8 ₩
+TABLE
 }
 
 e2e_main "$@"
