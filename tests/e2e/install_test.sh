@@ -2,6 +2,9 @@
 # Usage: bash install_test.sh BUILD_DIR CASE
 . "$(dirname "$0")/lib.sh"
 
+README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
+EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
+
 setup() {
   BUILD=$1
   export LC_ALL=C
@@ -15,22 +18,72 @@ expect_clean_manual_page() {
     fail "man failed: $(cat "$WORK/warnings")"
   [ ! -s "$WORK/warnings" ] || fail "man warns: $(cat "$WORK/warnings")"
   grep -q '^ZUNDATE(1)' "$WORK/page" || fail "not the page of zundate(1)"
-  grep -q 'EXIT STATUS' "$WORK/page" || fail "no EXIT STATUS section"
+  local section
+  for section in ENVIRONMENT FILES 'EXIT STATUS' DIAGNOSTICS 'SEE ALSO' CAVEATS; do
+    grep -qx "$section" "$WORK/page" || fail "no $section section"
+  done
+  # The variables the C library reads for the stamp, each an entry.
+  grep -qE '^ {5}(LC_ALL, LC_TIME, LANG|LOCPATH|TZ)( |$)' "$WORK/page" ||
+    fail "ENVIRONMENT lists no variable"
+  [ "$(grep -cE '^ {5}(LC_ALL, LC_TIME, LANG|LOCPATH|TZ)( |$)' "$WORK/page")" -eq 3 ] ||
+    fail "ENVIRONMENT does not list LC_ALL, LOCPATH and TZ"
+}
+
+# Installs the build into PROJECT/tools with the README's own command,
+# word for word, run from a checkout whose build/default is $BUILD.
+vendor_as_the_readme_says() {
+  local line
+  line=$(grep -m 1 '^    cmake --install build/default --prefix ' "$README") ||
+    fail "the README has no vendoring command"
+  mkdir -p "$WORK/checkout/build"
+  ln -sfn "$BUILD" "$WORK/checkout/build/default"
+  (cd "$WORK/checkout" && PROJECT=$1 && eval "${line%%#*}") >"$WORK/install.log" 2>&1 ||
+    fail "install: $(cat "$WORK/install.log")"
 }
 
 case_install_into_project() {
   local tools=$WORK/project/tools
-  cmake --install "$BUILD" --prefix "$tools" >"$WORK/install.log" 2>&1 ||
-    fail "install: $(cat "$WORK/install.log")"
+  vendor_as_the_readme_says "$WORK/project"
   (cd "$tools" && find . -type f | sort) >"$WORK/files"
-  printf '%s\n' ./bin/zundate ./share/man/man1/zundate.1 | cmp -s - "$WORK/files" ||
+  printf '%s\n' ./zundate ./zundate.1 | cmp -s - "$WORK/files" ||
     fail "installed: $(cat "$WORK/files")"
   # The installed copy, run from elsewhere, stamps beside itself.
   mkdir "$WORK/elsewhere"
   cd "$WORK/elsewhere" || fail "no directory"
-  expect_run_stamps_now "$tools/bin/ZunDate.inc" ":" "$tools/bin/zundate"
+  expect_run_stamps_now "$tools/ZunDate.inc" ":" "$tools/zundate"
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
-  expect_clean_manual_page "$tools/share/man/man1/zundate.1"
+  expect_clean_manual_page "$tools/zundate.1"
+}
+
+# Each example, vendored as the README says and built unchanged, prints
+# the stamp of its own build.
+case_examples_vendored() {
+  local example build program
+  while read -r example build program; do
+    local project=$WORK/$example-$build
+    cp -r "$EXAMPLES/$example" "$project"
+    vendor_as_the_readme_says "$project"
+    case $build in
+      make) (cd "$project" && make -s) ;;
+      cmake) cmake -S "$project" -B "$project/cmake-build" && cmake --build "$project/cmake-build" ;;
+      lazbuild) lazbuild --pcp="$WORK/lazarus-config" "$project/hello.lpi" ;;
+    esac >"$WORK/build.log" 2>&1 || fail "$example by $build: $(tail -20 "$WORK/build.log")"
+    expect_prints_its_stamp "$project/$program" "$project/tools/ZunDate.inc"
+  done <<'TABLE'
+pascal  make      build/hello
+pascal  cmake     cmake-build/hello
+lazarus lazbuild  build/hello
+TABLE
+}
+
+# The README's way to a reproducible stamp, word for word.
+case_pinned_clock() {
+  local line
+  line=$(grep -m 1 '^    TZ=UTC faketime ' "$README") || fail "the README has no such command"
+  vendor_as_the_readme_says "$WORK/project"
+  (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$line") ||
+    fail "the command failed"
+  expect_stamp "$WORK/project/tools/ZunDate.inc" "11 14 2023" "'22:13:20'"
 }
 
 case_manual_page() {
@@ -39,11 +92,11 @@ case_manual_page() {
 
 case_archive() {
   expect_archive "$BUILD" 'zundate-*-linux-*.tar.gz' "$WORK/project" \
-    bin/zundate share/man/man1/zundate.1
+    zundate zundate.1
   # Unpacked into a project's tree, its copy works where it lands.
-  run "$WORK/project/$top/bin/zundate"
+  run "$WORK/project/$top/zundate"
   expect_silent_success
-  [ -f "$WORK/project/$top/bin/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
+  [ -f "$WORK/project/$top/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
 }
 
 e2e_main "$@"

@@ -170,26 +170,52 @@ copy_example() {
   cp "$(dirname "${BASH_SOURCE[0]}")"/../../examples/pascal/* "$1/"
 }
 
+# PROGRAM prints exactly the two constants of the stamp at STAMP.
+expect_prints_its_stamp() {
+  local program=$1 stamp=$2
+  [ -s "$stamp" ] || fail "no stamp at $stamp"
+  { stamp_literal "$stamp" 3; stamp_literal "$stamp" 4; } >"$WORK/values"
+  "$program" >"$WORK/printed" || fail "$program failed"
+  cmp -s "$WORK/values" "$WORK/printed" ||
+    fail "$program printed $(od -An -c "$WORK/printed"), the stamp holds $(od -An -c "$WORK/values")"
+}
+
+# Every language mode of fpc 3.2.2.
+FPC_MODES=(fpc objfpc delphi tp macpas iso extendedpascal delphiunicode)
+
 # Builds the example project in PROJECT with make and the arguments that
-# follow, in Delphi and objfpc modes, and checks that the program prints
+# follow, in every mode of FPC_MODES, and checks that the program prints
 # DATE and TIME: the values of its constants. A DATE of "-" expects the
-# values that the stamp in PROJECT/tools holds after each build.
+# values that the stamp in PROJECT/tools holds after each build. With
+# --rejected-in MODE first, fpc must refuse the stamp in that mode, as a
+# malformed UTF-8 string.
 expect_example_prints() {
+  local rejected_in=""
+  if [ "$1" = --rejected-in ]; then
+    rejected_in=$2
+    shift 2
+  fi
   local project=$1 date=$2 time=$3 mode
   shift 3
   command -v fpc >/dev/null || fail "fpc is missing"
-  for mode in delphi objfpc; do
+  for mode in "${FPC_MODES[@]}"; do
+    if [ "$mode" = "$rejected_in" ]; then
+      ! (cd "$project" && make -s MODE="$mode" "$@") >"$WORK/make.log" 2>&1 &&
+        grep -q 'Malformed UTF-8' "$WORK/make.log" ||
+        fail "$mode mode did not refuse the stamp: $(cat "$WORK/make.log")"
+      rm -rf "$project/build"
+      continue
+    fi
     (cd "$project" && make -s MODE="$mode" "$@") >"$WORK/make.log" 2>&1 ||
       fail "make in $mode mode: $(cat "$WORK/make.log")"
     if [ "$date" = - ]; then
-      stamp_literal "$project/tools/ZunDate.inc" 3 >"$WORK/values"
-      stamp_literal "$project/tools/ZunDate.inc" 4 >>"$WORK/values"
+      expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
     else
       printf '%s\n%s\n' "$date" "$time" >"$WORK/values"
+      "$project/build/hello" >"$WORK/printed" || fail "hello failed"
+      cmp -s "$WORK/values" "$WORK/printed" ||
+        fail "$mode mode printed $(od -An -c "$WORK/printed"), expected $(od -An -c "$WORK/values")"
     fi
-    "$project/build/hello" >"$WORK/printed" || fail "hello failed"
-    cmp -s "$WORK/values" "$WORK/printed" ||
-      fail "$mode mode printed $(od -An -c "$WORK/printed"), expected $(od -An -c "$WORK/values")"
     rm -rf "$project/build"
   done
 }

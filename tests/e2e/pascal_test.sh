@@ -1,5 +1,5 @@
 # The stamp compiled by its real consumer: the example Pascal project,
-# built with fpc in Delphi and objfpc modes.
+# built with fpc in every language mode of fpc 3.2.2, and the Lazarus project by lazbuild.
 # Usage: bash pascal_test.sh PATH_TO_ZUNDATE CASE
 . "$(dirname "$0")/lib.sh"
 
@@ -38,20 +38,43 @@ case_cmake_example() {
   done
 }
 
-# Separators that must be written as more than their byte: the compiled
-# constant still holds exactly the rendered text.
+# Separators that must be written as more than their byte, and a byte
+# above 127, in every fpc mode: the compiled constant holds exactly the
+# rendered text. fpc reads the sources of delphiunicode mode as UTF-8, and
+# refuses the lone byte of a single-byte locale there.
 case_separators() {
-  local name charmap t_fmt time
-  while read -r name charmap t_fmt time; do
+  local name charmap t_fmt time rejected
+  while read -r name charmap t_fmt time rejected; do
     make_locale "$name" "$charmap" "$t_fmt"
-    expect_example_prints "$PROJECT" "03 07 2026" "$(printf '%b' "$time")" \
+    # shellcheck disable=SC2046
+    expect_example_prints $([ "$rejected" = - ] || echo --rejected-in "$rejected") \
+      "$PROJECT" "03 07 2026" "$(printf '%b' "$time")" \
       ZUNDATE="env LOCPATH=$WORK/locales LC_ALL=$name faketime -f '2026-03-07 13:07:09' tools/zundate"
   done <<'TABLE'
-quote     UTF-8      %H<U0027>%M<U0027>%S  13'07'09
-middot    ISO-8859-1 %H<U00B7>%M<U00B7>%S  13\xb707\xb709
-tab       UTF-8      %H<U0009>%M<U0009>%S  13\t07\t09
-none      UTF-8      %H%M%S                130709
+quote     UTF-8      %H<U0027>%M<U0027>%S  13'07'09          -
+middot    ISO-8859-1 %H<U00B7>%M<U00B7>%S  13\xb707\xb709    delphiunicode
+tab       UTF-8      %H<U0009>%M<U0009>%S  13\t07\t09        -
+none      UTF-8      %H%M%S                130709            -
 TABLE
+}
+
+# The Lazarus project, built twice by lazbuild: its "Execute before"
+# command stamps each build, and the second build (no -B) compiles the
+# program again because the include changed.
+case_lazarus_example() {
+  command -v lazbuild >/dev/null || fail "lazbuild is missing"
+  local project=$WORK/lazarus round first=""
+  cp -r "$(dirname "$0")/../../examples/lazarus" "$project"
+  mkdir -p "$project/tools"
+  cp "$PROJECT/tools/zundate" "$project/tools/zundate"
+  for round in 1 2; do
+    [ "$round" -eq 1 ] || sleep 1.1
+    lazbuild --pcp="$WORK/lazarus-config" "$project/hello.lpi" >"$WORK/lazbuild.log" 2>&1 ||
+      fail "lazbuild, build $round: $(tail -20 "$WORK/lazbuild.log")"
+    expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
+    [ "$(cat "$WORK/values")" != "$first" ] || fail "the second build did not stamp anew"
+    first=$(cat "$WORK/values")
+  done
 }
 
 e2e_main "$@"

@@ -197,10 +197,12 @@ case_pascal() {
   local project=$WORK/project format
   copy_example "$project"
   use_locale en_US.UTF-8
-  for format in "HH:mm:ss" "HH·mm·ss"; do
-    set_time_format "$format"
-    expect_example_prints "$project" - - ZUNDATE="$WINE_RUN tools/zundate.exe"
-  done
+  set_time_format "HH:mm:ss"
+  expect_example_prints "$project" - - ZUNDATE="$WINE_RUN tools/zundate.exe"
+  # The middle dot is the one byte B7 in code page 1252 (see pascal_test.sh).
+  set_time_format "HH·mm·ss"
+  expect_example_prints --rejected-in delphiunicode "$project" - - \
+    ZUNDATE="$WINE_RUN tools/zundate.exe"
   grep -q "$(printf '\xb7')" "$BIN/ZunDate.inc" || fail "no middle dot in the stamp"
 }
 
