@@ -5,6 +5,7 @@
 setup() {
   BUILT=$1
   FILE_CALL_HOOK=$2
+  FIXED_CLOCK=$3
   BIN=$WORK/project/tools
   mkdir -p "$BIN"
   chmod 755 "$WORK/project" "$BIN"
@@ -219,18 +220,17 @@ case_held_lock() {
 
 # A build tool may start its steps with standard streams closed: the stamp
 # must not take their place, and a report must not land in it. The clock
-# is set through libfaketime itself, since the faketime program fails with
-# its streams closed.
+# is one that opens no file (libfaketime keeps a file open on the lowest
+# free descriptor, which would hide this).
 case_closed_standard_streams() {
-  local closing moment expected faketime
-  # The offset to 2 January 10000, a year the date cannot hold.
-  local far_future=+$((253402387200 - $(date +%s)))
+  # The moments as seconds since the epoch, in UTC: 7 March 2026 09:05:03,
+  # and 2 January 10000, a year the date cannot hold.
+  local closing moment expected
   while read -r closing moment expected; do
     closing=${closing//_/ }
-    [ "$moment" = far_future ] && faketime=$far_future || faketime="@2026-03-07 09:05:03"
     printf 'earlier stamp' >"$STAMP"
     status=0
-    LD_PRELOAD=/usr/\$LIB/faketime/libfaketime.so.1 FAKETIME=$faketime \
+    TZ=UTC LD_PRELOAD=$FIXED_CLOCK ZUNDATE_CLOCK=$moment \
       bash -c "exec \"\$0\" $closing" "$ZUNDATE" || status=$?
     if [ "$expected" = stamp ]; then
       [ "$status" -eq 0 ] || fail "$closing: exit status $status"
@@ -241,10 +241,10 @@ case_closed_standard_streams() {
         fail "$closing: stamp not left empty: $(od -c "$STAMP" | head -c 300)"
     fi
   done <<'TABLE'
-2>&-               2026        stamp
-<&-_>&-_2>&-       2026        stamp
-2>&-               far_future  empty
-<&-_>&-_2>&-       far_future  empty
+2>&-               1772874303    stamp
+<&-_>&-_2>&-       1772874303    stamp
+2>&-               253402387200  empty
+<&-_>&-_2>&-       253402387200  empty
 TABLE
 }
 
