@@ -57,7 +57,4 @@ FakePlatform& Fake();
 /// The stamp's path in kFakeToolsDirectory.
 std::string FakeStampPath();
 
-/// `text` as a path for the channel (it must fit).
-platform::PathText FakePath(std::string_view text);
-
 #endif  // ZUNDATE_PLATFORM_FAKE_PLATFORM_H_

@@ -87,15 +87,6 @@ std::string FakeStampPath() {
   return std::string(kFakeToolsDirectory) + "ZunDate.inc";
 }
 
-platform::PathText FakePath(std::string_view text) {
-  platform::PathText path;
-  EXPECT_LT(text.size(), sizeof path.bytes);
-  path.length = std::min(text.size(), sizeof path.bytes - 1);
-  std::memcpy(path.bytes, text.data(), path.length);
-  path.bytes[path.length] = '\0';
-  return path;
-}
-
 namespace platform {
 
 void StartConsole() {}

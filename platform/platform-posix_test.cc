@@ -13,15 +13,9 @@
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
+#include "platform/test_paths.h"
 
 namespace {
-
-platform::PathText AsPath(const std::string& text) {
-  platform::PathText path{};
-  text.copy(path.bytes, sizeof path.bytes - 1);
-  path.length = text.size();
-  return path;
-}
 
 std::string Contents(const std::string& name) {
   std::string text;
@@ -43,11 +37,6 @@ void WriteContents(const std::string& name, const std::string& text) {
   close(fd);
 }
 
-int Write(platform::FileHandle file, const std::string& text) {
-  return platform::WriteToFile(
-      file, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
 class PosixPlatformTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -67,9 +56,9 @@ class PosixPlatformTest : public testing::Test {
 
 TEST_F(PosixPlatformTest, CreatesWritesAndClosesANewFile) {
   platform::FileHandle file{};
-  ASSERT_EQ(platform::CreateForOutput(AsPath(stamp_), file), 0);
-  EXPECT_EQ(Write(file, "first "), 0);
-  EXPECT_EQ(Write(file, "second"), 0);
+  ASSERT_EQ(platform::CreateForOutput(TestPath(stamp_), file), 0);
+  EXPECT_EQ(WriteTextToFile(file, "first "), 0);
+  EXPECT_EQ(WriteTextToFile(file, "second"), 0);
   EXPECT_EQ(platform::SetFileLength(file, 12), 0);
   EXPECT_EQ(platform::CloseFile(file), 0);
   EXPECT_EQ(Contents(stamp_), "first second");
@@ -80,9 +69,9 @@ TEST_F(PosixPlatformTest, CreatesWritesAndClosesANewFile) {
 TEST_F(PosixPlatformTest, KeepsTheEarlierBytesUntilTheLengthIsSet) {
   WriteContents(stamp_, "0123456789");
   platform::FileHandle file{};
-  ASSERT_EQ(platform::CreateForOutput(AsPath(stamp_), file), 0);
+  ASSERT_EQ(platform::CreateForOutput(TestPath(stamp_), file), 0);
   EXPECT_EQ(Contents(stamp_), "0123456789");
-  ASSERT_EQ(Write(file, "abc"), 0);
+  ASSERT_EQ(WriteTextToFile(file, "abc"), 0);
   EXPECT_EQ(Contents(stamp_), "abc3456789");
   ASSERT_EQ(platform::SetFileLength(file, 3), 0);
   EXPECT_EQ(Contents(stamp_), "abc");
@@ -97,11 +86,11 @@ TEST_F(PosixPlatformTest, AHeldLockFailsTheOpenAndLeavesTheFile) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
   platform::FileHandle file{};
-  EXPECT_EQ(platform::CreateForOutput(AsPath(stamp_), file), EWOULDBLOCK);
+  EXPECT_EQ(platform::CreateForOutput(TestPath(stamp_), file), EWOULDBLOCK);
   close(holder);
   EXPECT_EQ(Contents(stamp_), "held");
   // Once the holder lets go, the file opens.
-  ASSERT_EQ(platform::CreateForOutput(AsPath(stamp_), file), 0);
+  ASSERT_EQ(platform::CreateForOutput(TestPath(stamp_), file), 0);
   EXPECT_EQ(platform::CloseFile(file), 0);
 }
 
@@ -109,11 +98,11 @@ TEST_F(PosixPlatformTest, AFifoFailsTheOpenAtOnce) {
   ASSERT_EQ(mkfifo(stamp_.c_str(), 0644), 0);
   platform::FileHandle file{};
   // With no reader, a blocking open would wait for one for ever.
-  EXPECT_NE(platform::CreateForOutput(AsPath(stamp_), file), 0);
+  EXPECT_NE(platform::CreateForOutput(TestPath(stamp_), file), 0);
   // With a reader the open succeeds, but a FIFO is no stamp.
   const int reader = open(stamp_.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(platform::CreateForOutput(AsPath(stamp_), file), EINVAL);
+  EXPECT_EQ(platform::CreateForOutput(TestPath(stamp_), file), EINVAL);
   char byte;
   EXPECT_EQ(read(reader, &byte, 1), 0) << "something was written";
   close(reader);
@@ -131,7 +120,8 @@ class OpenFailureTest : public PosixPlatformTest,
 TEST_P(OpenFailureTest, FailsWithTheSystemsError) {
   const std::string name = directory_ + "/" + GetParam().name;
   platform::FileHandle file{};
-  EXPECT_EQ(platform::CreateForOutput(AsPath(name), file), GetParam().expected);
+  EXPECT_EQ(platform::CreateForOutput(TestPath(name), file),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PosixPlatformTest, ADeviceFailsTheOpen) {
   platform::FileHandle file{};
-  EXPECT_EQ(platform::CreateForOutput(AsPath("/dev/null"), file), EINVAL);
+  EXPECT_EQ(platform::CreateForOutput(TestPath("/dev/null"), file), EINVAL);
 }
 
 // The longest name the layer says it takes is the longest the system
@@ -153,9 +143,9 @@ TEST_F(PosixPlatformTest, TheNameLimitIsTheSystems) {
   name.resize(platform::kMaxFileNameLength);
   if (name.back() == '/') name.back() = '.';
   platform::FileHandle file{};
-  EXPECT_NE(platform::CreateForOutput(AsPath(name), file),
+  EXPECT_NE(platform::CreateForOutput(TestPath(name), file),
             platform::kNameTooLongError);
-  EXPECT_EQ(platform::CreateForOutput(AsPath(name + "."), file),
+  EXPECT_EQ(platform::CreateForOutput(TestPath(name + "."), file),
             platform::kNameTooLongError);
 }
 
@@ -166,7 +156,7 @@ TEST_F(PosixPlatformTest, TheFileNeverTakesAStandardStream) {
   for (int fd = 0; fd < 3; ++fd) saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
   for (int fd = 0; fd < 3; ++fd) close(fd);
   platform::FileHandle file{};
-  const int result = platform::CreateForOutput(AsPath(stamp_), file);
+  const int result = platform::CreateForOutput(TestPath(stamp_), file);
   const bool still_closed =
       fcntl(0, F_GETFD) < 0 && fcntl(1, F_GETFD) < 0 && fcntl(2, F_GETFD) < 0;
   for (int fd = 0; fd < 3; ++fd) dup2(saved[fd], fd), close(saved[fd]);

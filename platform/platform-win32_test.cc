@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "platform/test_paths.h"
 #include "stamp/failure_report.h"
 
 namespace {
@@ -19,13 +20,6 @@ namespace {
 std::string Expected(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-platform::PathText AsPath(const std::string& text) {
-  platform::PathText path{};
-  text.copy(path.bytes, sizeof path.bytes - 1);
-  path.length = text.size();
-  return path;
 }
 
 std::string Contents(const std::string& name) {
@@ -41,11 +35,6 @@ std::string Contents(const std::string& name) {
   }
   CloseHandle(file);
   return text;
-}
-
-int Write(platform::FileHandle file, const std::string& text) {
-  return platform::WriteToFile(
-      file, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 class Win32FileTest : public testing::Test {
@@ -72,15 +61,15 @@ class Win32FileTest : public testing::Test {
 TEST_F(Win32FileTest, EmptiesWritesAndTrimsTheFile) {
   {
     platform::FileHandle file{};
-    ASSERT_EQ(platform::CreateForOutput(AsPath(stamp_), file), 0);
-    ASSERT_EQ(Write(file, "an earlier, longer stamp"), 0);
+    ASSERT_EQ(platform::CreateForOutput(TestPath(stamp_), file), 0);
+    ASSERT_EQ(WriteTextToFile(file, "an earlier, longer stamp"), 0);
     ASSERT_EQ(platform::SetFileLength(file, 24), 0);
     ASSERT_EQ(platform::CloseFile(file), 0);
   }
   platform::FileHandle file{};
-  ASSERT_EQ(platform::CreateForOutput(AsPath(stamp_), file), 0);
+  ASSERT_EQ(platform::CreateForOutput(TestPath(stamp_), file), 0);
   EXPECT_EQ(Contents(stamp_), "");  // emptied at the open
-  ASSERT_EQ(Write(file, "new stamp"), 0);
+  ASSERT_EQ(WriteTextToFile(file, "new stamp"), 0);
   ASSERT_EQ(platform::SetFileLength(file, 3), 0);
   ASSERT_EQ(platform::CloseFile(file), 0);
   EXPECT_EQ(Contents(stamp_), "new");
@@ -89,10 +78,10 @@ TEST_F(Win32FileTest, EmptiesWritesAndTrimsTheFile) {
 // One writer at a time, and a compiler may still read the stamp.
 TEST_F(Win32FileTest, AnOpenStampSharesReadingOnly) {
   platform::FileHandle file{};
-  ASSERT_EQ(platform::CreateForOutput(AsPath(stamp_), file), 0);
-  ASSERT_EQ(Write(file, "stamp"), 0);
+  ASSERT_EQ(platform::CreateForOutput(TestPath(stamp_), file), 0);
+  ASSERT_EQ(WriteTextToFile(file, "stamp"), 0);
   platform::FileHandle second{};
-  EXPECT_EQ(platform::CreateForOutput(AsPath(stamp_), second),
+  EXPECT_EQ(platform::CreateForOutput(TestPath(stamp_), second),
             ERROR_SHARING_VIOLATION);
   EXPECT_EQ(Contents(stamp_), "stamp");
   ASSERT_EQ(platform::CloseFile(file), 0);
@@ -101,7 +90,7 @@ TEST_F(Win32FileTest, AnOpenStampSharesReadingOnly) {
 TEST_F(Win32FileTest, AMissingDirectoryFailsTheOpen) {
   platform::FileHandle file{};
   EXPECT_EQ(platform::CreateForOutput(
-                AsPath(directory_ + "\\gone\\ZunDate.inc"), file),
+                TestPath(directory_ + "\\gone\\ZunDate.inc"), file),
             ERROR_PATH_NOT_FOUND);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "platform/test_paths.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class OutputChannelTest : public testing::Test {
   void SetUp() override { AssignChannel(channel_, &name_); }
   FakeFile& File() { return Fake().files[std::string(name_.view())]; }
 
-  const platform::PathText name_ = FakePath(FakeStampPath());
+  const platform::PathText name_ = TestPath(FakeStampPath());
   OutputChannel channel_{};
 };
 
@@ -112,7 +113,7 @@ TEST_F(OutputChannelTest, NameTooLongFailsTheOpenNeverShortened) {
   const std::string too_long =
       directory +
       std::string(platform::kMaxFileNameLength + 1 - directory.size(), 'x');
-  const platform::PathText name = FakePath(too_long);
+  const platform::PathText name = TestPath(too_long);
   AssignChannel(channel_, &name);
   OpenForOutput(channel_);
   EXPECT_FALSE(channel_.open);
@@ -120,7 +121,7 @@ TEST_F(OutputChannelTest, NameTooLongFailsTheOpenNeverShortened) {
   EXPECT_TRUE(Fake().files.empty());
 
   const platform::PathText longest =
-      FakePath(too_long.substr(0, too_long.size() - 1));
+      TestPath(too_long.substr(0, too_long.size() - 1));
   AssignChannel(channel_, &longest);
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/fake_platform.h"
+#include "platform/test_paths.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class StampLinesTest : public testing::Test {
     return Fake().files[FakeStampPath()].content;
   }
 
-  const platform::PathText name_ = FakePath(FakeStampPath());
+  const platform::PathText name_ = TestPath(FakeStampPath());
   OutputChannel channel_{};
 };
 
