@@ -36,21 +36,21 @@ void AppendNumber(RenderedText& text, int value, size_t width) {
 
 }  // namespace
 
-DateOrFailure DateFromReading(const platform::ClockReading& reading) {
+std::optional<DateValue> DateFromReading(
+    const platform::ClockReading& reading) {
   if (reading.year < 1 || reading.year > 9999 || reading.month < 1 ||
       reading.month > 12 || reading.day < 1 ||
       reading.day > DaysInMonth(reading.year, reading.month)) {
-    return {{},
-            RaiseFailure("EConvertError", "Invalid argument to date encode")};
+    return std::nullopt;
   }
-  return {{reading.year, reading.month, reading.day}, std::nullopt};
+  return DateValue{reading.year, reading.month, reading.day};
 }
 
 TimeValue TimeFromReading(const platform::ClockReading& reading) {
   return {reading.hour, reading.minute, reading.second, reading.millisecond};
 }
 
-DateOrFailure ReadDate() { return DateFromReading(platform::ReadLocalClock()); }
+std::optional<DateValue> ReadDate() { return DateFromReading(platform::ReadLocalClock()); }
 
 TimeValue ReadTime() { return TimeFromReading(platform::ReadLocalClock()); }
 

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "datetext/time_separator.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 
 /// The longest pattern Render takes, and so the room of its text.
@@ -52,18 +51,13 @@ struct RenderedText {
   std::string_view view() const { return {bytes, length}; }
 };
 
-/// The date of a clock reading, or the failure (EConvertError) of a reading
-/// that is not a date of the years 1 to 9999.
-struct DateOrFailure {
-  DateValue date;
-  std::optional<Failure> failure;
-};
-
-DateOrFailure DateFromReading(const platform::ClockReading& reading);
+/// The date of a clock reading, or nothing for a reading that is not a
+/// date of the years 1 to 9999.
+std::optional<DateValue> DateFromReading(const platform::ClockReading& reading);
 TimeValue TimeFromReading(const platform::ClockReading& reading);
 
 /// Reads the local clock once for its date (or time).
-DateOrFailure ReadDate();
+std::optional<DateValue> ReadDate();
 TimeValue ReadTime();
 
 /// `pattern` filled in with `date` and `time`; ":" becomes `separator`.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
 #include "platform/fake_platform.h"
 
 namespace {
@@ -77,11 +76,11 @@ TEST(ReadingTest, DateOfTheYearsOneToNineThousandNineHundredNinetyNine) {
       {2028, 2, 29, 0, 0, 0, 0},
   };
   for (const platform::ClockReading& reading : readings) {
-    const DateOrFailure date = DateFromReading(reading);
-    EXPECT_FALSE(date.failure) << "for the year " << reading.year;
-    EXPECT_EQ(date.date.year, reading.year);
-    EXPECT_EQ(date.date.month, reading.month);
-    EXPECT_EQ(date.date.day, reading.day);
+    const std::optional<DateValue> date = DateFromReading(reading);
+    ASSERT_TRUE(date) << "no date for the year " << reading.year;
+    EXPECT_EQ(date->year, reading.year);
+    EXPECT_EQ(date->month, reading.month);
+    EXPECT_EQ(date->day, reading.day);
   }
 }
 
@@ -94,17 +93,15 @@ TEST(ReadingTest, NoDateOutsideThoseYears) {
       {2026, 13, 1, 0, 0, 0, 0},
   };
   for (const platform::ClockReading& reading : readings) {
-    const std::optional<Failure> failure = DateFromReading(reading).failure;
-    ASSERT_TRUE(failure) << "no failure for the year " << reading.year;
-    EXPECT_STREQ(failure->class_name, "EConvertError");
-    EXPECT_STREQ(failure->message, "Invalid argument to date encode");
-    EXPECT_NE(failure->address, 0u);
+    EXPECT_FALSE(DateFromReading(reading))
+        << "a date for " << reading.year << "-" << reading.month << "-"
+        << reading.day;
   }
 }
 
 TEST(ReadingTest, EachValueReadsTheClockOnce) {
   Fake().clock = {{2026, 12, 31, 23, 59, 59, 999}, {2027, 1, 1, 0, 0, 0, 1}};
-  const DateValue date = ReadDate().date;
+  const DateValue date = ReadDate().value_or(DateValue{});
   EXPECT_EQ(Fake().clock_reads, 1);
   const TimeValue time = ReadTime();
   EXPECT_EQ(Fake().clock_reads, 2);

@@ -2,9 +2,9 @@
 // the real one. Each test sets what the "system" holds and reads back what
 // the program did to it; a new fake system is made before every test.
 //
-// Its limits, error codes, path delimiters and file semantics are those of
-// the platform the tests are built for, so the same tests check the
-// Windows rules under wine and the POSIX rules natively.
+// Its limits, error codes, path delimiters and file semantics are the
+// facts of the platform the tests are built for (platform.h), so the same
+// tests check the Windows rules under wine and the POSIX rules natively.
 #ifndef ZUNDATE_PLATFORM_FAKE_PLATFORM_H_
 #define ZUNDATE_PLATFORM_FAKE_PLATFORM_H_
 
@@ -16,15 +16,6 @@
 
 #include "platform/platform.h"
 
-extern const int kFakeAccessDenied;
-extern const int kFakeDiskFull;
-extern const int kFakeNotFound;
-/// Whether opening a file for output empties it (Windows) or keeps its
-/// bytes until its length is set (POSIX).
-extern const bool kFakeOpenEmpties;
-/// The directory of the executable, with its closing delimiter.
-extern const char kFakeToolsDirectory[];
-
 struct FakeFile {
   std::string content;
   bool read_only = false;
@@ -34,9 +25,11 @@ struct FakeFile {
 struct FakePlatform {
   FakePlatform();
 
-  std::string executable_path;  // kFakeToolsDirectory's zundate
+  std::string executable_path;  // FakeToolsDirectory()'s zundate
   bool executable_path_complete = true;
+  bool time_settings_loaded = true;
   std::optional<std::string> time_separator = ":";
+  // Also what the fake counts a name's characters by, as Windows does.
   platform::LeadByteSet lead_bytes;
   // Each reading takes the front one; the last one stays.
   std::deque<platform::ClockReading> clock = {{2026, 3, 7, 9, 5, 3, 0}};
@@ -54,7 +47,11 @@ struct FakePlatform {
 /// The fake system of the running test.
 FakePlatform& Fake();
 
-/// The stamp's path in kFakeToolsDirectory.
+/// The directory of the executable, with its closing delimiter: a rooted
+/// path of the platform.
+std::string FakeToolsDirectory();
+
+/// The stamp's path in FakeToolsDirectory().
 std::string FakeStampPath();
 
 #endif  // ZUNDATE_PLATFORM_FAKE_PLATFORM_H_

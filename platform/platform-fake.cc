@@ -1,43 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "platform/fake_platform.h"
-
-#ifdef _WIN32
-extern const int kFakeAccessDenied = 5;  // ERROR_ACCESS_DENIED
-extern const int kFakeDiskFull = 112;    // ERROR_DISK_FULL
-extern const int kFakeNotFound = 3;      // ERROR_PATH_NOT_FOUND
-extern const bool kFakeOpenEmpties = true;
-extern const char kFakeToolsDirectory[] = "C:\\project\\tools\\";
-constexpr char kExecutableName[] = "zundate.exe";
-#else
-extern const int kFakeAccessDenied = EACCES;
-extern const int kFakeDiskFull = ENOSPC;
-extern const int kFakeNotFound = ENOENT;
-extern const bool kFakeOpenEmpties = false;
-extern const char kFakeToolsDirectory[] = "/opt/project/tools/";
-constexpr char kExecutableName[] = "zundate";
-#endif
-
-namespace platform {
-
-#ifdef _WIN32
-extern const std::string_view kPathDelimiters = "\\:";
-extern const char kModuleNameDelimiter = '\\';
-extern const size_t kMaxFileNameLength = 259;  // MAX_PATH - 1
-extern const int kNameTooLongError = 206;      // ERROR_FILENAME_EXCED_RANGE
-#else
-extern const std::string_view kPathDelimiters = "/";
-extern const char kModuleNameDelimiter = '/';
-extern const size_t kMaxFileNameLength = PATH_MAX - 1;
-extern const int kNameTooLongError = ENAMETOOLONG;
-#endif
-
-}  // namespace platform
 
 namespace {
 
@@ -77,21 +43,26 @@ OpenFile& HandleOf(platform::FileHandle file) {
 
 }  // namespace
 
+std::string FakeToolsDirectory() {
+  const char delimiter = platform::kPathDelimiters.front();
+  return std::string(1, delimiter) + "project" + delimiter + "tools" +
+         delimiter;
+}
+
 FakePlatform::FakePlatform()
-    : executable_path(std::string(kFakeToolsDirectory) + kExecutableName),
-      directories({kFakeToolsDirectory, ""}) {}
+    : executable_path(FakeToolsDirectory() + "zundate"),
+      directories({FakeToolsDirectory(), ""}) {}
 
 FakePlatform& Fake() { return fake->platform; }
 
-std::string FakeStampPath() {
-  return std::string(kFakeToolsDirectory) + "ZunDate.inc";
-}
+std::string FakeStampPath() { return FakeToolsDirectory() + "ZunDate.inc"; }
 
 namespace platform {
 
-void StartConsole() {}
-
-void LoadLocalTime() { Fake().calls.emplace_back("LoadLocalTime"); }
+bool LoadTimeSettings() {
+  Fake().calls.emplace_back("LoadTimeSettings");
+  return Fake().time_settings_loaded;
+}
 
 std::optional<std::string_view> LocaleTimeSeparator() {
   const std::optional<std::string>& setting = Fake().time_separator;
@@ -107,6 +78,24 @@ bool ReadExecutablePath(PathText& path) {
   std::memcpy(path.bytes, reported.data(), path.length);
   path.bytes[path.length] = '\0';
   return Fake().executable_path_complete;
+}
+
+void ReadModuleName(PathText& name) {
+  const std::string& path = Fake().executable_path;
+  const size_t end = path.find_last_of(kPathDelimiters);
+  const std::string file = end == std::string::npos ? path : path.substr(end + 1);
+  name.length = std::min(file.size(), sizeof name.bytes - 1);
+  std::memcpy(name.bytes, file.data(), name.length);
+  name.bytes[name.length] = '\0';
+}
+
+// A lead byte and the byte after it are one character.
+size_t FileNameLength(const PathText& name) {
+  size_t characters = 0;
+  for (size_t i = 0; i < name.length; ++i, ++characters) {
+    if (Fake().lead_bytes[static_cast<unsigned char>(name.bytes[i])]) ++i;
+  }
+  return characters;
 }
 
 ClockReading ReadLocalClock() {
@@ -125,11 +114,12 @@ int CreateForOutput(const PathText& name, FileHandle& file) {
   const auto& dirs = Fake().directories;
   if (path.empty() || DirectoryOf(path) == path ||
       std::find(dirs.begin(), dirs.end(), DirectoryOf(path)) == dirs.end()) {
-    return kFakeNotFound;
+    return kNotFoundError;
   }
   FakeFile& existing = Fake().files[path];
-  if (existing.read_only || existing.open) return kFakeAccessDenied;
-  if (kFakeOpenEmpties) existing.content.clear();
+  if (existing.read_only) return kAccessDeniedError;
+  if (existing.open) return kHeldElsewhereError;
+  if (kOpenForOutputEmpties) existing.content.clear();
   existing.open = true;
   fake->handles.push_back({path, 0});
   file.value = static_cast<intptr_t>(fake->handles.size() - 1);

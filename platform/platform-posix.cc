@@ -1,13 +1,17 @@
 // The platform layer over POSIX and Linux.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -19,19 +23,58 @@ extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
 
 namespace platform {
 
-extern const std::string_view kPathDelimiters = "/";
-extern const char kModuleNameDelimiter = '/';
-extern const size_t kMaxFileNameLength = PATH_MAX - 1;
-extern const int kNameTooLongError = ENAMETOOLONG;
+namespace {
 
-void StartConsole() {}
+// How Linux names a program that runs from a memory file (memfd_create):
+// it is in no directory.
+constexpr std::string_view kMemoryFilePrefix = "/memfd:";
 
-// The zone file is read now, while descriptors are to be had; the clock
-// readings later use what was loaded.
-void LoadLocalTime() { tzset(); }
+bool CopyPath(const char* text, PathText& path) {
+  const size_t length = text != nullptr ? std::strlen(text) : 0;
+  if (length >= sizeof path.bytes) {
+    path.length = 0;
+    path.bytes[0] = '\0';
+    return false;
+  }
+  std::memcpy(path.bytes, text, length);
+  path.length = length;
+  path.bytes[length] = '\0';
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// More than loading a zone file or a locale's time category ever asks
+// for, the C library's fallback arena of 1 MiB included.
+constexpr size_t kLoadRoom = 2 << 20;
+
+// Whether the process could still map kLoadRoom of memory.
+bool HasLoadRoom() {
+  void* const room = mmap(nullptr, kLoadRoom, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return false;
+  munmap(room, kLoadRoom);
+  return true;
+}
+
+}  // namespace
+
+// The zone file and the locale are read now, while descriptors are to be
+// had. Where either cannot be loaded the C library goes on in UTC or the
+// C locale, silently, and its errno no longer tells why. A zone or locale
+// that is not there is the user's setting; one that did not fit in memory
+// is a failure, and is told apart by the room that is left.
+bool LoadTimeSettings() {
+  errno = 0;
+  tzset();
+  const bool zone_failed = errno != 0;
+  const bool locale_failed = setlocale(LC_TIME, "") == nullptr;
+  return (!zone_failed && !locale_failed) || HasLoadRoom();
+}
 
 std::optional<std::string_view> LocaleTimeSeparator() {
-  setlocale(LC_TIME, "");
   return HourMinuteSeparator(nl_langinfo(T_FMT), nl_langinfo(T_FMT_AMPM));
 }
 
@@ -41,17 +84,35 @@ LeadByteSet LocaleLeadBytes() { return {}; }
 bool ReadExecutablePath(PathText& path) {
   const ssize_t length =
       readlink("/proc/self/exe", path.bytes, sizeof path.bytes - 1);
-  if (length < 0) {
-    path.length = 0;
-    path.bytes[0] = '\0';
-    // The kernel refuses to report a path of PATH_MAX bytes or more: that
-    // path exists, it only does not fit. Without /proc there is none.
-    return errno != ENAMETOOLONG;
+  if (length >= 0) {
+    path.length = static_cast<size_t>(length);
+    path.bytes[path.length] = '\0';
+    // A full room may be cut.
+    return path.length < sizeof path.bytes - 1 &&
+           !path.view().starts_with(kMemoryFilePrefix);
   }
-  path.length = static_cast<size_t>(length);
-  path.bytes[path.length] = '\0';
-  return path.length < sizeof path.bytes - 1;  // a full room may be cut
+  if (errno == ENAMETOOLONG) {
+    // The kernel refuses to report a path of PATH_MAX bytes or more: that
+    // path exists, it only does not fit.
+    CopyPath(nullptr, path);
+    return false;
+  }
+  // No /proc, or not this process's: the path the program was started by,
+  // which the kernel hands every process. A relative one is relative to
+  // the current directory at the start, which the run never changes.
+  return CopyPath(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), path);
 }
+
+void ReadModuleName(PathText& name) {
+  PathText path;
+  ReadExecutablePath(path);
+  const size_t slash = path.view().rfind('/');
+  CopyPath(slash == std::string_view::npos ? path.c_str()
+                                           : path.c_str() + slash + 1,
+           name);
+}
+
+size_t FileNameLength(const PathText& name) { return name.length; }
 
 ClockReading ReadLocalClock() {
   timespec now{};
@@ -89,6 +150,9 @@ bool IsRegularFile(int fd) {
 }  // namespace
 
 int CreateForOutput(const PathText& name, FileHandle& file) {
+  // Under a file size limit (ulimit -f) a write past it must fail like a
+  // full disk, not kill the run and with it the build.
+  signal(SIGXFSZ, SIG_IGN);
   // Non-blocking: a FIFO at the name must not hold the build up. Only a
   // regular file is written: a FIFO, socket or device is not a stamp.
   int fd = open(name.c_str(),
@@ -96,11 +160,13 @@ int CreateForOutput(const PathText& name, FileHandle& file) {
   if (fd >= 0) fd = AboveStandardStreams(fd);
   if (fd < 0) return errno;
   // The lock comes before any byte is written or cut, so that two runs
-  // never mix their stamps.
+  // never mix their stamps. Only a lock that another run holds stops the
+  // run: a file system that has no locks (ENOLCK, EOPNOTSUPP, ENOSYS)
+  // still gets its stamp.
   int failure = 0;
   if (!IsRegularFile(fd)) {
     failure = EINVAL;
-  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     failure = errno;
   }
   if (failure != 0) {

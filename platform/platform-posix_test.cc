@@ -1,8 +1,13 @@
 // The POSIX platform layer against the real system: real files in a fresh
 // temporary directory.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -195,7 +200,7 @@ TEST(PosixPlatform, ReadsTheClockInTheLoadedZone) {
   };
   for (const Zone zone : {Zone{"UTC0", 0}, Zone{"JST-9", 9}}) {
     setenv("TZ", zone.tz, 1);
-    platform::LoadLocalTime();
+    ASSERT_TRUE(platform::LoadTimeSettings());
     const time_t before = time(nullptr) + zone.hours_ahead * 3600;
     const platform::ClockReading reading = platform::ReadLocalClock();
     const time_t after = time(nullptr) + zone.hours_ahead * 3600;
@@ -223,14 +228,64 @@ TEST(PosixPlatform, ReadsTheClockInTheLoadedZone) {
 
 TEST(PosixPlatform, TheCLocaleSeparatesTheTimeWithAColon) {
   setenv("LC_ALL", "C", 1);
+  ASSERT_TRUE(platform::LoadTimeSettings());
   const auto separator = platform::LocaleTimeSeparator();
   unsetenv("LC_ALL");
   ASSERT_TRUE(separator.has_value());
   EXPECT_EQ(*separator, ":");
 }
 
-TEST(PosixPlatform, NoByteLeadsADoubleByteCharacter) {
-  EXPECT_TRUE(platform::LocaleLeadBytes().none());
+TEST(PosixPlatform, NamesTheModuleByTheTestBinarysFileName) {
+  platform::PathText name{};
+  platform::ReadModuleName(name);
+  const std::string path = ZUNDATE_PLATFORM_TESTS_PATH;
+  EXPECT_EQ(std::string(name.view()), path.substr(path.rfind('/') + 1));
+}
+
+// Runs `body` in a child process and returns its exit status, or -1 when
+// it did not exit by itself.
+int InChild(int (*body)()) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Under a file size limit a write fails, as on a full disk; the signal
+// that would end the process is not delivered.
+TEST_F(PosixPlatformTest, AWritePastTheSizeLimitFailsAndTheRunGoesOn) {
+  static std::string stamp;
+  stamp = stamp_;
+  EXPECT_EQ(InChild([] {
+              const rlimit none{0, 0};
+              if (setrlimit(RLIMIT_FSIZE, &none) != 0) return 100;
+              platform::FileHandle file{};
+              if (platform::CreateForOutput(TestPath(stamp), file) != 0)
+                return 101;
+              return WriteTextToFile(file, "stamp");
+            }),
+            EFBIG);
+}
+
+// Without /proc (a tmpfs over it, in a mount namespace of the child's
+// own) the path is the one the program was started by.
+TEST(PosixPlatform, WithoutProcThePathTheProgramWasStartedBy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace";
+  EXPECT_EQ(InChild([] {
+              if (unshare(CLONE_NEWNS) != 0 ||
+                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) !=
+                      0 ||
+                  mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+                return 100;
+              }
+              platform::PathText path{};
+              if (!platform::ReadExecutablePath(path)) return 101;
+              const auto started_by =
+                  reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+              return path.view() == started_by ? 0 : 102;
+            }),
+            0);
 }
 
 }  // namespace

@@ -8,45 +8,49 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace platform {
 
-extern const std::string_view kPathDelimiters = "\\:";
-extern const char kModuleNameDelimiter = '\\';
-extern const size_t kMaxFileNameLength = MAX_PATH - 1;
-extern const int kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
-
 namespace {
 
 // The room GetModuleFileNameA is given: a full path of MAX_PATH characters
 // and its terminator. A path that fills it has been cut.
 constexpr DWORD kModulePathRoom = MAX_PATH + 1;
 
+// `wide` in the ANSI code page, with no character replaced by a look-alike
+// (a "\\" for a "¥"); the default character stands for any that the code
+// page lacks. Returns the length, 0 when it does not fit, and whether a
+// character was replaced.
+int ToAnsi(const wchar_t* wide, int wide_length, char* ansi, int room,
+           BOOL& replaced) {
+  const UINT code_page = GetACP();
+  replaced = FALSE;
+  // UTF-8 replaces nothing by a look-alike, and takes no flag to say so.
+  if (code_page == CP_UTF8) {
+    return WideCharToMultiByte(code_page, 0, wide, wide_length, ansi, room,
+                               nullptr, nullptr);
+  }
+  return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide,
+                             wide_length, ansi, room, nullptr, &replaced);
+}
+
 // Whether `path`, as GetModuleFileNameA gave it, is the module's real path:
-// the wide path, put in the ANSI code page with no character replaced by a
-// look-alike. The A function stops short of a double-byte character that
-// does not fit, and gives "\\" for a "¥" or "＼": either way the bytes differ.
+// the wide path, put in the ANSI code page. The A function stops short of
+// a double-byte character that does not fit, and gives "\\" for a "¥" or
+// "＼": either way the bytes differ.
 bool IsRealModulePath(const PathText& path) {
   wchar_t wide[kModulePathRoom];
   const DWORD wide_length = GetModuleFileNameW(nullptr, wide, kModulePathRoom);
   if (wide_length == 0 || wide_length >= kModulePathRoom) return false;
   char ansi[kModulePathRoom];
   BOOL replaced = FALSE;
-  const UINT code_page = GetACP();
-  // UTF-8 replaces nothing by a look-alike, and takes no flag to say so.
-  const bool utf8 = code_page == CP_UTF8;
-  const int length =
-      WideCharToMultiByte(code_page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide,
-                          static_cast<int>(wide_length), ansi, sizeof ansi,
-                          nullptr, utf8 ? nullptr : &replaced);
+  const int length = ToAnsi(wide, static_cast<int>(wide_length), ansi,
+                            sizeof ansi, replaced);
   return length > 0 && !replaced &&
          path.view() == std::string_view(ansi, static_cast<size_t>(length));
 }
 
 }  // namespace
 
-// The subsystem is set by the linker: a console program from the start.
-void StartConsole() {}
-
-// GetLocalTime needs nothing loaded beforehand.
-void LoadLocalTime() {}
+// GetLocalTime and GetLocaleInfoA need nothing loaded beforehand.
+bool LoadTimeSettings() { return true; }
 
 std::optional<std::string_view> LocaleTimeSeparator() {
   // Room for one byte and its terminator: a longer setting fails to fit.
@@ -79,6 +83,32 @@ bool ReadExecutablePath(PathText& path) {
   path.bytes[path.length] = '\0';
   // An empty path is one the system could not tell at all.
   return length < kModulePathRoom && (length == 0 || IsRealModulePath(path));
+}
+
+// The last part of the wide path: the module's own name, also where the
+// ANSI path was refused or cut.
+void ReadModuleName(PathText& name) {
+  static wchar_t wide[kPathRoom];
+  const DWORD length = GetModuleFileNameW(nullptr, wide, kPathRoom);
+  const std::wstring_view path(wide, length < kPathRoom ? length : 0);
+  const size_t slash = path.rfind(L'\\');
+  const std::wstring_view file =
+      slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  BOOL replaced = FALSE;
+  const int ansi_length =
+      file.empty() ? 0
+                   : ToAnsi(file.data(), static_cast<int>(file.size()),
+                            name.bytes, sizeof name.bytes - 1, replaced);
+  name.length = ansi_length > 0 ? static_cast<size_t>(ansi_length) : 0;
+  name.bytes[name.length] = '\0';
+}
+
+// The system counts a name in characters: a double-byte character is one.
+size_t FileNameLength(const PathText& name) {
+  if (name.length == 0) return 0;
+  const int characters = MultiByteToWideChar(
+      CP_ACP, 0, name.bytes, static_cast<int>(name.length), nullptr, 0);
+  return characters > 0 ? static_cast<size_t>(characters) : name.length;
 }
 
 ClockReading ReadLocalClock() {

@@ -1,6 +1,8 @@
 // The thin layer over the operating system. One implementation per
 // platform (platform-posix.cc, platform-win32.cc) is chosen by the build;
-// the unit tests link a fake one instead (platform-fake.cc).
+// the unit tests link a fake one instead (platform-fake.cc). The facts of
+// each platform (platform_facts-posix.cc, platform_facts-win32.cc) are
+// linked by both.
 #ifndef ZUNDATE_PLATFORM_PLATFORM_H_
 #define ZUNDATE_PLATFORM_PLATFORM_H_
 
@@ -45,22 +47,32 @@ struct FileHandle {
   intptr_t value;
 };
 
+// The facts of this platform.
+
 /// Bytes that end a directory in a path of this platform.
 extern const std::string_view kPathDelimiters;
-/// The byte after which a module path gives the module's file name.
-extern const char kModuleNameDelimiter;
-/// Longest file name this platform's file functions accept.
+/// Longest file name this platform's file functions accept, as
+/// FileNameLength counts it.
 extern const size_t kMaxFileNameLength;
-/// The error code of a file name longer than kMaxFileNameLength.
+/// Whether opening a file for output empties it (Windows) or keeps its
+/// bytes until SetFileLength (POSIX).
+extern const bool kOpenForOutputEmpties;
+/// The system's error codes: a file name longer than kMaxFileNameLength,
+/// access denied, a missing directory, a full disk, and a stamp that
+/// another run holds.
 extern const int kNameTooLongError;
+extern const int kAccessDeniedError;
+extern const int kNotFoundError;
+extern const int kDiskFullError;
+extern const int kHeldElsewhereError;
 
-/// Makes the process a console program, so that a failure report reaches
-/// standard error.
-void StartConsole();
+// The services.
 
-/// Loads what reading the local clock needs, such as the time zone, so
-/// that a later shortage of file descriptors cannot change the time.
-void LoadLocalTime();
+/// Loads the local time zone and the locale's time category, before the
+/// run opens any file, so that a later shortage of descriptors cannot
+/// change them. False when the system ran out of memory on the way: the
+/// clock or the separator would then silently be the system's defaults.
+bool LoadTimeSettings();
 
 /// The time separator the user's locale sets, at most one byte, or nothing
 /// when the locale cannot be asked or its setting does not fit one byte.
@@ -73,17 +85,25 @@ LeadByteSet LocaleLeadBytes();
 
 /// Fills `path` with the running executable's full path; an empty path
 /// when the system cannot tell it at all. Returns false when the system
-/// reported the path only in part, or not as it really is: `path` then
-/// holds what it did report.
+/// reported the path only in part, or not as it really is, or names no
+/// directory the executable is in: `path` then holds what it did report.
 bool ReadExecutablePath(PathText& path);
+
+/// Fills `name` with the file name of the running executable, for the
+/// failure report: as near as the system can show it, also where
+/// ReadExecutablePath refuses the path.
+void ReadModuleName(PathText& name);
+
+/// The length of `name` as this platform's file functions count it.
+size_t FileNameLength(const PathText& name);
 
 /// Reads the local clock once.
 ClockReading ReadLocalClock();
 
 /// Opens the regular file `name` for writing, creating it if need be,
-/// with no other writer, and never waits. On POSIX an existing file keeps
-/// its bytes until SetFileLength, so that a reader never finds it empty;
-/// on Windows it is emptied here. Returns 0 or the system's error code.
+/// with no other writer, and never waits. See kOpenForOutputEmpties for
+/// what becomes of an existing file's bytes. Returns 0 or the system's
+/// error code.
 int CreateForOutput(const PathText& name, FileHandle& file);
 
 /// Writes all of `bytes` to `file` at its current position. Returns 0 or

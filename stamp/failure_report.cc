@@ -1,7 +1,5 @@
 #include "stamp/failure_report.h"
 
-#include "stamp/stamp_path.h"
-
 namespace {
 
 void Append(ReportText& text, std::string_view part) {
@@ -42,15 +40,11 @@ ReportText FormatFailureReport(std::string_view class_name,
   return text;
 }
 
-void ReportFailure(const Failure& failure,
-                   const platform::LeadByteSet& lead_bytes) {
-  platform::PathText module_path;
-  platform::ReadExecutablePath(module_path);
-  std::string_view module_name = module_path.view();
-  module_name.remove_prefix(DirectoryLength(
-      module_name, {&platform::kModuleNameDelimiter, 1}, lead_bytes));
+void ReportFailure(const Failure& failure) {
+  platform::PathText module_name;
+  platform::ReadModuleName(module_name);
   const ReportText report = FormatFailureReport(
-      failure.class_name, module_name, platform::ModuleOffset(failure.address),
-      failure.message);
+      failure.class_name, module_name.view(),
+      platform::ModuleOffset(failure.address), failure.message);
   platform::WriteStandardError(report.view());
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "stamp/failure.h"
 
 /// Room for a report: two lines around a module name and a message.
 struct ReportText {
@@ -24,7 +24,6 @@ ReportText FormatFailureReport(std::string_view class_name,
                                std::string_view message);
 
 /// Writes the report of `failure` to standard error.
-void ReportFailure(const Failure& failure,
-                   const platform::LeadByteSet& lead_bytes);
+void ReportFailure(const Failure& failure);
 
 #endif  // ZUNDATE_STAMP_FAILURE_REPORT_H_

@@ -41,8 +41,8 @@ TEST(FormatFailureReportTest, WideOffsetIsNeverCut) {
 }
 
 TEST(ReportFailureTest, NamesTheModuleByItsFileName) {
-  Fake().executable_path = std::string(kFakeToolsDirectory) + "zundate.bin";
-  ReportFailure({"EOutOfMemory", "Out of memory", 0x1234}, {});
+  Fake().executable_path = FakeToolsDirectory() + "zundate.bin";
+  ReportFailure({"EOutOfMemory", "Out of memory", 0x1234});
   EXPECT_EQ(Fake().standard_error,
             "Exception EOutOfMemory in module zundate.bin at 00001234.\r\n"
             "Out of memory.\r\n\r\n");

@@ -3,17 +3,15 @@
 // something truly unexpected fails.
 #include <optional>
 
-#include "platform/failure.h"
-#include "platform/platform.h"
+#include "stamp/failure.h"
 #include "stamp/failure_report.h"
 #include "stamp/stamp_run.h"
 
 int main() {
-  platform::StartConsole();
   const StartupSnapshot snapshot = TakeStartupSnapshot();
   const std::optional<Failure> failure = RunStamp(snapshot);
   if (failure) {
-    ReportFailure(*failure, snapshot.lead_bytes);
+    ReportFailure(*failure);
     return 1;
   }
   return 0;

@@ -36,7 +36,7 @@ void AssignChannel(OutputChannel& channel, const platform::PathText* name) {
 
 void OpenForOutput(OutputChannel& channel) {
   if (channel.name == nullptr ||
-      channel.name->length > platform::kMaxFileNameLength) {
+      platform::FileNameLength(*channel.name) > platform::kMaxFileNameLength) {
     Record(channel, platform::kNameTooLongError);
     return;
   }

@@ -30,7 +30,7 @@ TEST_F(OutputChannelTest, NewTextReplacesALongerOneWhole) {
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);
   // Windows empties the file now; POSIX keeps it whole until the close.
-  EXPECT_EQ(File().content, kFakeOpenEmpties ? "" : "an earlier, longer text");
+  EXPECT_EQ(File().content, platform::kOpenForOutputEmpties ? "" : "an earlier, longer text");
   WriteText(channel_, "const");
   CloseChannel(channel_);
   EXPECT_EQ(File().content, "const");
@@ -90,7 +90,7 @@ TEST_F(OutputChannelTest, FailedOpenRecordsAndLeavesTheFile) {
   File() = {"earlier stamp", true, false};
   OpenForOutput(channel_);
   EXPECT_FALSE(channel_.open);
-  EXPECT_EQ(channel_.failure, kFakeAccessDenied);
+  EXPECT_EQ(channel_.failure, platform::kAccessDeniedError);
   WriteText(channel_, "const");
   EXPECT_EQ(channel_.failure, kChannelNotOpen);  // the newest failure
   CloseChannel(channel_);
@@ -109,7 +109,7 @@ TEST_F(OutputChannelTest, NoNameFailsTheOpen) {
 
 TEST_F(OutputChannelTest, NameTooLongFailsTheOpenNeverShortened) {
   // One byte over this platform's limit, in a directory that exists.
-  const std::string directory = kFakeToolsDirectory;
+  const std::string directory = FakeToolsDirectory();
   const std::string too_long =
       directory +
       std::string(platform::kMaxFileNameLength + 1 - directory.size(), 'x');
@@ -132,9 +132,9 @@ TEST_F(OutputChannelTest, FailedWriteAtCloseLeavesTheFileEmpty) {
   File().content = "an earlier, longer text";
   OpenForOutput(channel_);
   WriteText(channel_, "const");
-  Fake().write_failure = kFakeDiskFull;
+  Fake().write_failure = platform::kDiskFullError;
   CloseChannel(channel_);
-  EXPECT_EQ(channel_.failure, kFakeDiskFull);
+  EXPECT_EQ(channel_.failure, platform::kDiskFullError);
   EXPECT_EQ(channel_.count, 0u);
   EXPECT_FALSE(channel_.open);
   EXPECT_FALSE(File().open);
@@ -144,7 +144,7 @@ TEST_F(OutputChannelTest, FailedWriteAtCloseLeavesTheFileEmpty) {
 TEST_F(OutputChannelTest, AnyFailedWriteLeavesTheFileEmpty) {
   File().content = std::string(400, '-');
   OpenForOutput(channel_);
-  Fake().write_failure = kFakeDiskFull;
+  Fake().write_failure = platform::kDiskFullError;
   WriteText(channel_, std::string(kChannelBufferSize, 'a'));
   Fake().write_failure = 0;
   WriteText(channel_, "the rest");

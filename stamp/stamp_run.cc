@@ -17,12 +17,20 @@ std::optional<platform::PathText> FindStampPath(
                        lead_bytes);
 }
 
+// The run ends with `failure`, and the stamp is left empty rather than
+// half made or made of the wrong moment.
+std::optional<Failure> EndWithoutStamp(OutputChannel& channel,
+                                       const Failure& failure) {
+  DiscardChannel(channel);
+  return failure;
+}
+
 }  // namespace
 
 StartupSnapshot TakeStartupSnapshot() {
-  platform::LoadLocalTime();
+  const bool loaded = platform::LoadTimeSettings();
   return {TimeSeparatorFromSetting(platform::LocaleTimeSeparator()),
-          platform::LocaleLeadBytes()};
+          platform::LocaleLeadBytes(), loaded};
 }
 
 std::optional<Failure> RunStamp(const StartupSnapshot& snapshot) {
@@ -31,16 +39,22 @@ std::optional<Failure> RunStamp(const StartupSnapshot& snapshot) {
   OutputChannel channel{};
   AssignChannel(channel, stamp_path ? &*stamp_path : nullptr);
   OpenForOutput(channel);
+  // Without its zone or locale the C library would go on in UTC and the
+  // C locale: a stamp of the wrong moment.
+  if (!snapshot.time_settings_loaded) {
+    return EndWithoutStamp(channel,
+                           RaiseFailure("EOutOfMemory", "Out of memory"));
+  }
   WriteHeaderLines(channel);
   // The date is rendered and written before the clock is read for the
   // time, so a run across midnight shows the earlier day.
-  const DateOrFailure date = ReadDate();
-  if (date.failure) {
-    // The run ends here, and the stamp is left empty rather than half made.
-    DiscardChannel(channel);
-    return date.failure;
+  const std::optional<DateValue> date = ReadDate();
+  if (!date) {
+    return EndWithoutStamp(channel, RaiseFailure("EConvertError",
+                                                 "Invalid argument to date "
+                                                 "encode"));
   }
-  WriteDateLine(channel, RenderDate(date.date).view());
+  WriteDateLine(channel, RenderDate(*date).view());
   WriteTimeLine(channel,
                 RenderTime(ReadTime(), snapshot.time_separator).view());
   CloseChannel(channel);

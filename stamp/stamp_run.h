@@ -5,17 +5,18 @@
 #include <optional>
 
 #include "datetext/time_separator.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "stamp/failure.h"
 
 /// The locale settings taken once at start-up, read-only afterwards.
 struct StartupSnapshot {
   TimeSeparator time_separator;
   platform::LeadByteSet lead_bytes;
+  bool time_settings_loaded;  // false: memory ran out loading them
 };
 
-/// Takes the snapshot and loads the local time, before the run opens any
-/// file.
+/// Loads the time zone and the locale's time settings and takes the
+/// snapshot, before the run opens any file.
 StartupSnapshot TakeStartupSnapshot();
 
 /// Writes the stamp file. Failures to write it are ignored: the result is

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
+#include "stamp/failure.h"
 #include "platform/fake_platform.h"
 #include "stamp/stamp_path.h"
 
@@ -29,7 +29,7 @@ TEST(StampRunTest, WritesTheWholeStampInOneWrite) {
   // The time zone is loaded before the stamp takes a descriptor, and the
   // clock is read once for the date and once for the time.
   const std::vector<std::string> calls = {
-      "LoadLocalTime", "CreateForOutput", "ReadLocalClock", "ReadLocalClock",
+      "LoadTimeSettings", "CreateForOutput", "ReadLocalClock", "ReadLocalClock",
       "WriteToFile",   "SetFileLength",   "CloseFile"};
   EXPECT_EQ(Fake().calls, calls);
 }
@@ -82,7 +82,7 @@ TEST(StampRunTest, YearTheDateCannotHoldEndsTheRunWithAnEmptyStamp) {
 TEST(StampRunTest, FailingFinalWriteLeavesAnEmptyStampAndGoesOn) {
   StampFile().content =
       "an earlier, longer stamp than the new one: " + std::string(100, 'x');
-  Fake().write_failure = kFakeDiskFull;
+  Fake().write_failure = platform::kDiskFullError;
   RunToTheEnd();
   EXPECT_EQ(Fake().writes.size(), 1u);
   EXPECT_EQ(StampFile().content, "");
@@ -123,7 +123,7 @@ TEST(StampRunTest, CutExecutablePathWritesNowhere) {
 }
 
 TEST(StampRunTest, StampPathOverThePlatformsLimitWritesNowhere) {
-  const std::string tools = kFakeToolsDirectory;
+  const std::string tools = FakeToolsDirectory();
   const char delimiter = tools.back();
   // The longest stamp path the platform takes, and one a byte longer.
   const size_t longest = platform::kMaxFileNameLength - kStampFileName.size();

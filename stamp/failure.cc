@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "stamp/failure.h"
 
 // Not inlined, so that the return address is the raiser's.
 __attribute__((noinline)) Failure RaiseFailure(const char* class_name,

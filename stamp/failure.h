@@ -1,7 +1,7 @@
 // A failure that ends the run: rare, unexpected and never recovered from.
 // The run hands it up to main, which reports it.
-#ifndef ZUNDATE_PLATFORM_FAILURE_H_
-#define ZUNDATE_PLATFORM_FAILURE_H_
+#ifndef ZUNDATE_STAMP_FAILURE_H_
+#define ZUNDATE_STAMP_FAILURE_H_
 
 #include <cstdint>
 
@@ -14,4 +14,4 @@ struct Failure {
 /// A Failure raised at the caller: its address is the caller's code.
 Failure RaiseFailure(const char* class_name, const char* message);
 
-#endif  // ZUNDATE_PLATFORM_FAILURE_H_
+#endif  // ZUNDATE_STAMP_FAILURE_H_
