@@ -1,5 +1,6 @@
 # The installed program, its manual page and the archive of the Linux build.
 # Usage: bash install_test.sh BUILD_DIR CASE
+# ZUNDATE_EMULATOR, when set, runs the programs of another machine's build.
 . "$(dirname "$0")/lib.sh"
 
 README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
@@ -7,6 +8,7 @@ EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
 
 setup() {
   BUILD=$1
+  read -ra EMU <<<"${ZUNDATE_EMULATOR:-}"
   export LC_ALL=C
   unset LANG LC_TIME LOCPATH
 }
@@ -50,7 +52,7 @@ case_install_into_project() {
   # The installed copy, run from elsewhere, stamps beside itself.
   mkdir "$WORK/elsewhere"
   cd "$WORK/elsewhere" || fail "no directory"
-  expect_run_stamps_now "$tools/ZunDate.inc" ":" "$tools/zundate"
+  expect_run_stamps_now "$tools/ZunDate.inc" ":" "${EMU[@]}" "$tools/zundate"
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
   expect_clean_manual_page "$tools/zundate.1"
 }
@@ -58,6 +60,10 @@ case_install_into_project() {
 # Each example, vendored as the README says and built unchanged, prints
 # the stamp of its own build.
 case_examples_vendored() {
+  if [ ${#EMU[@]} -gt 0 ]; then
+    echo "skipped under ${EMU[0]}: the examples run tools/zundate themselves"
+    exit 77
+  fi
   local example build program
   while read -r example build program; do
     local project=$WORK/$example-$build
@@ -76,11 +82,11 @@ lazarus lazbuild  build/hello
 TABLE
 }
 
-# The README's way to a reproducible stamp, word for word.
-case_pinned_clock() {
+# The README's fixed stamp for a reproducible build, word for word.
+case_fixed_stamp() {
   local line
-  line=$(grep -m 1 '^    TZ=UTC faketime ' "$README") || fail "the README has no such command"
-  vendor_as_the_readme_says "$WORK/project"
+  line=$(grep -m 1 '^    d=@\$SOURCE_DATE_EPOCH; ' "$README") || fail "the README has no such command"
+  mkdir -p "$WORK/project/tools"
   (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$line") ||
     fail "the command failed"
   expect_stamp "$WORK/project/tools/ZunDate.inc" "11 14 2023" "'22:13:20'"
@@ -94,7 +100,7 @@ case_archive() {
   expect_archive "$BUILD" 'zundate-*-linux-*.tar.gz' "$WORK/project" \
     zundate zundate.1
   # Unpacked into a project's tree, its copy works where it lands.
-  run "$WORK/project/$top/zundate"
+  run "${EMU[@]}" "$WORK/project/$top/zundate"
   expect_silent_success
   [ -f "$WORK/project/$top/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
 }

@@ -1,29 +1,50 @@
 # The stamp compiled by its real consumer: the example Pascal project,
 # built with fpc in every language mode of fpc 3.2.2, and the Lazarus project by lazbuild.
-# Usage: bash pascal_test.sh PATH_TO_ZUNDATE CASE
+# Usage: bash pascal_test.sh ZUNDATE TEST_BUILD CASE
+# The cases that set the clock run the test build (see posix_test.sh).
 . "$(dirname "$0")/lib.sh"
 
 setup() {
   PROJECT=$WORK/project
   copy_example "$PROJECT"
   cp "$1" "$PROJECT/tools/zundate"
+  TEST_BUILD=$2
+  EMULATOR=${ZUNDATE_EMULATOR:-}
   export LC_ALL=C
-  unset LANG LC_TIME LOCPATH
+  unset LANG LC_TIME LOCPATH ZUNDATE_CLOCK ZUNDATE_HOOK
 }
 
+# The case runs the test build in place of the shipped program.
+use_test_build() { cp "$TEST_BUILD" "$PROJECT/tools/zundate"; }
+
+# The case's build runs tools/zundate itself: under an emulator it ends
+# here, saying WHY.
+native_only() {
+  if [ -n "$EMULATOR" ]; then
+    echo "skipped under the emulator: $*"
+    exit 77
+  fi
+}
+
+# The make command that stamps with the test build's clock at 13:07:09 on
+# 7 March 2026, in UTC, with the settings that come first.
+CLOCK_AT_1307="TZ=UTC ZUNDATE_CLOCK=1772888829"
+
 case_example() {
+  use_test_build
   # The project's own copy of zundate writes the stamp, the build includes it.
   expect_example_prints "$PROJECT" "03 07 2026" "13:07:09" \
-    ZUNDATE="faketime -f '2026-03-07 13:07:09' tools/zundate"
+    ZUNDATE="env $CLOCK_AT_1307 $EMULATOR tools/zundate"
   [ -f "$PROJECT/tools/ZunDate.inc" ] || fail "no stamp in tools/"
 }
 
 case_example_now() {
-  expect_example_prints "$PROJECT" - -
+  expect_example_prints "$PROJECT" - - ZUNDATE="$EMULATOR tools/zundate"
 }
 
 # The CMake build of the example stamps and recompiles on every build.
 case_cmake_example() {
+  native_only "the CMake example runs tools/zundate itself"
   local build=$WORK/cmake-build values first="" round
   cmake -S "$PROJECT" -B "$build" >"$WORK/cmake.log" 2>&1 ||
     fail "configure: $(cat "$WORK/cmake.log")"
@@ -43,13 +64,14 @@ case_cmake_example() {
 # rendered text. fpc reads the sources of delphiunicode mode as UTF-8, and
 # refuses the lone byte of a single-byte locale there.
 case_separators() {
+  use_test_build
   local name charmap t_fmt time rejected
   while read -r name charmap t_fmt time rejected; do
     make_locale "$name" "$charmap" "$t_fmt"
     # shellcheck disable=SC2046
     expect_example_prints $([ "$rejected" = - ] || echo --rejected-in "$rejected") \
       "$PROJECT" "03 07 2026" "$(printf '%b' "$time")" \
-      ZUNDATE="env LOCPATH=$WORK/locales LC_ALL=$name faketime -f '2026-03-07 13:07:09' tools/zundate"
+      ZUNDATE="env LOCPATH=$WORK/locales LC_ALL=$name $CLOCK_AT_1307 $EMULATOR tools/zundate"
   done <<'TABLE'
 quote     UTF-8      %H<U0027>%M<U0027>%S  13'07'09          -
 middot    ISO-8859-1 %H<U00B7>%M<U00B7>%S  13\xb707\xb709    delphiunicode
@@ -62,6 +84,7 @@ TABLE
 # command stamps each build, and the second build (no -B) compiles the
 # program again because the include changed.
 case_lazarus_example() {
+  native_only "the Lazarus example runs tools/zundate itself"
   command -v lazbuild >/dev/null || fail "lazbuild is missing"
   local project=$WORK/lazarus round first=""
   cp -r "$(dirname "$0")/../../examples/lazarus" "$project"

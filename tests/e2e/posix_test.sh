@@ -1,11 +1,19 @@
 # End-to-end tests of the Linux executable.
-# Usage: bash posix_test.sh PATH_TO_ZUNDATE CASE
+# Usage: bash posix_test.sh ZUNDATE TEST_BUILD MEMFD_START CASE
+#
+# Every case runs ZUNDATE, the program that ships, except those that set
+# the clock or stop the run at a file call: they run TEST_BUILD, the same
+# object files linked with those calls redirected (test_build_hooks.c),
+# and say so with use_test_build. ZUNDATE_EMULATOR, when set, is the
+# command that runs a program built for another machine; a case it cannot
+# reach says why and is skipped (status 77).
 . "$(dirname "$0")/lib.sh"
 
 setup() {
   BUILT=$1
-  FILE_CALL_HOOK=$2
-  FIXED_CLOCK=$3
+  TEST_BUILD=$2
+  MEMFD_START=$3
+  read -ra EMU <<<"${ZUNDATE_EMULATOR:-}"
   BIN=$WORK/project/tools
   mkdir -p "$BIN"
   chmod 755 "$WORK/project" "$BIN"
@@ -13,24 +21,51 @@ setup() {
   ZUNDATE=$BIN/zundate
   STAMP=$BIN/ZunDate.inc
   export LC_ALL=C
-  unset LANG LC_TIME LOCPATH
-  command -v faketime >/dev/null || fail "faketime is missing"
+  unset LANG LC_TIME LOCPATH ZUNDATE_CLOCK ZUNDATE_HOOK
+}
+
+# The case runs the test build in place of the shipped program.
+use_test_build() { cp "$TEST_BUILD" "$ZUNDATE"; }
+
+# The case needs the machine's own programs: under an emulator it ends
+# here, saying WHY.
+native_only() {
+  if [ ${#EMU[@]} -gt 0 ]; then
+    echo "skipped under ${EMU[0]}: $*"
+    exit 77
+  fi
+}
+
+# Runs the program at PATH (the emulator first, if any) with ARGUMENT...
+program() { "${EMU[@]}" "$@"; }
+
+# Seconds since the epoch of MOMENT in UTC, for the test build's clock.
+epoch() { TZ=UTC date -d "$1" +%s; }
+
+# Runs COMMAND... with the test build's clock stopped at MOMENT in UTC.
+at() {
+  local seconds
+  seconds=$(epoch "$1")
+  shift
+  TZ=UTC ZUNDATE_CLOCK=$seconds "$@"
 }
 
 # A stopped clock at 09:05:03 on 7 March 2026.
-at_0905() { faketime -f '2026-03-07 09:05:03' "$@"; }
+at_0905() { at '2026-03-07 09:05:03' "$@"; }
 
 case_exact_bytes() {
-  run at_0905 "$ZUNDATE"
+  use_test_build
+  run at_0905 program "$ZUNDATE"
   expect_silent_success
   expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
   [ "$(stat -c %s "$STAMP")" -eq 86 ] || fail "stamp is not 86 bytes"
 }
 
 case_date_edges() {
-  local at date time
-  while IFS='|' read -r at date time; do
-    run faketime -f "$at" "$ZUNDATE"
+  use_test_build
+  local moment date time
+  while IFS='|' read -r moment date time; do
+    run at "$moment" program "$ZUNDATE"
     expect_silent_success
     expect_stamp "$STAMP" "$date" "$time"
   done <<'TABLE'
@@ -44,47 +79,56 @@ TABLE
 }
 
 case_clock() {
-  expect_run_stamps_now "$STAMP" ":" "$ZUNDATE"
+  expect_run_stamps_now "$STAMP" ":" program "$ZUNDATE"
 }
 
 case_midnight_between_readings() {
+  use_test_build
   # Every clock reading is one second later than the one before.
-  run faketime -f '@2026-12-31 23:59:59 i1,0' "$ZUNDATE"
+  TZ=UTC ZUNDATE_CLOCK="$(epoch '2026-12-31 23:59:59'),1" run program "$ZUNDATE"
   expect_silent_success
   expect_stamp "$STAMP" "12 31 2026" "'00:00:00'"
 }
 
 case_arguments_ignored() {
-  run at_0905 "$ZUNDATE" --help -o elsewhere.inc "$WORK"
-  expect_silent_success
-  expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
+  cd "$WORK" || fail "no directory"
+  expect_run_stamps_now "$STAMP" ":" program "$ZUNDATE" --help -o elsewhere.inc "$WORK"
   [ ! -e elsewhere.inc ] && [ ! -e "$WORK/ZunDate.inc" ] || fail "an argument was used"
 }
 
 case_other_current_directory() {
   mkdir "$WORK/elsewhere"
   cd "$WORK/elsewhere" || fail "no directory"
-  run at_0905 ../project/tools/zundate
-  expect_silent_success
-  expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
+  expect_run_stamps_now "$STAMP" ":" program ../project/tools/zundate
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
-  PATH=$BIN:$PATH run at_0905 zundate
-  expect_silent_success
+  rm "$STAMP"
+  if [ ${#EMU[@]} -eq 0 ]; then
+    PATH=$BIN:$PATH expect_run_stamps_now "$STAMP" ":" zundate
+  else
+    PATH=$BIN:$PATH expect_run_stamps_now "$STAMP" ":" bash -c 'exec "$@" "$(command -v zundate)"' _ "${EMU[@]}"
+  fi
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
+}
+
+# The stamp lands beside the file a symbolic link points to.
+case_symbolic_link() {
+  mkdir "$WORK/bin"
+  ln -s "$ZUNDATE" "$WORK/bin/zundate"
+  expect_run_stamps_now "$STAMP" ":" program "$WORK/bin/zundate"
+  [ ! -e "$WORK/bin/ZunDate.inc" ] || fail "a stamp beside the link"
 }
 
 case_longer_stamp_replaced() {
   head -c 1000 /dev/zero | tr '\0' 'x' >"$STAMP"
-  run at_0905 "$ZUNDATE"
-  expect_silent_success
-  expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
+  expect_run_stamps_now "$STAMP" ":" program "$ZUNDATE"
 }
 
 case_locale_separators() {
+  use_test_build
   local name charmap t_fmt time size
   while read -r name charmap t_fmt time size; do
     make_locale "$name" "$charmap" "$t_fmt"
-    run env LOCPATH="$WORK/locales" LC_ALL="$name" faketime -f '2026-03-07 13:07:09' "$ZUNDATE"
+    LOCPATH=$WORK/locales LC_ALL=$name run at '2026-03-07 13:07:09' program "$ZUNDATE"
     expect_silent_success
     expect_stamp "$STAMP" "03 07 2026" "$(printf '%b' "$time")"
     [ "$(stat -c %s "$STAMP")" -eq "$size" ] || fail "$name: not $size bytes"
@@ -101,9 +145,7 @@ TABLE
 }
 
 case_unset_locale_is_colon() {
-  LC_ALL= LANG=no_SUCH.locale run at_0905 "$ZUNDATE"
-  expect_silent_success
-  expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
+  LC_ALL= LANG=no_SUCH.locale expect_run_stamps_now "$STAMP" ":" program "$ZUNDATE"
 }
 
 # As an unprivileged user: root may write where the user may not.
@@ -114,32 +156,32 @@ case_read_only_stamp() {
   printf 'earlier stamp' >"$STAMP"
   chown 65534:65534 "$STAMP"
   chmod 444 "$STAMP"
-  run as_nobody "$ZUNDATE"
+  run as_nobody "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   expect_bytes "$STAMP" "earlier stamp"
   # The same user can write the stamp once the file allows it.
   chmod 644 "$STAMP"
-  run as_nobody "$ZUNDATE"
+  run as_nobody "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   grep -q CompileTime "$STAMP" || fail "nobody could not write the stamp at all"
 }
 
 case_read_only_directory() {
-  run as_nobody "$ZUNDATE"
+  run as_nobody "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   [ ! -e "$STAMP" ] || fail "a stamp appeared in a read-only directory"
 }
 
 case_own_directory_by_relative_path() {
   cp "$ZUNDATE" "$WORK/zundate"
-  run bash -c "cd '$WORK' && exec ./zundate"
-  expect_silent_success
-  [ -f "$WORK/ZunDate.inc" ] || fail "no stamp beside the copy"
+  cd "$WORK" || fail "no directory"
+  expect_run_stamps_now "$WORK/ZunDate.inc" ":" program ./zundate
 }
 
 # The executable's directory is gone by the time it runs: nothing is
 # written, in particular not into the current directory.
 case_missing_directory() {
+  native_only "the emulator opens the program by its path, which is gone"
   mkdir "$WORK/gone"
   cp "$ZUNDATE" "$WORK/gone/zundate"
   exec 3<"$WORK/gone/zundate"
@@ -151,29 +193,81 @@ case_missing_directory() {
   [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
 }
 
-case_failing_write() {
+# Started from a copy in memory, the program has no directory: nothing is
+# written, neither at the root nor in the current directory.
+case_memory_file_start() {
+  native_only "the emulator runs programs from files only"
+  [ ! -e /ZunDate.inc ] || fail "/ZunDate.inc is there already: remove it first"
+  mkdir "$WORK/current"
+  cd "$WORK/current" || fail "no directory"
+  run "$MEMFD_START" "$ZUNDATE"
+  expect_silent_success
+  [ ! -e /ZunDate.inc ] || { rm -f /ZunDate.inc; fail "wrote /ZunDate.inc"; }
+  [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
+}
+
+# A size limit (ulimit -f) makes the write fail like a full disk: the
+# stamp is left empty, and the build goes on.
+case_file_size_limit() {
   printf 'earlier stamp' >"$STAMP"
-  # Any write past size 0 fails with EFBIG instead of killing the process.
-  run bash -c 'ulimit -f 0; trap "" XFSZ; exec "$0"' "$ZUNDATE"
+  run prlimit --fsize=0 "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty: $(od -c "$STAMP")"
 }
 
-case_year_the_date_cannot_hold() {
-  printf 'earlier stamp' >"$STAMP"
-  run faketime '10000-01-01 00:00:00' "$ZUNDATE"
+# The report of a failure that ends the run: exit status 1, nothing on
+# stdout, the report REPORT (an extended regular expression over the
+# bytes as `od -c` shows them, blanks removed) on stderr, the stamp empty.
+expect_failure_report() {
   [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
   [ ! -s "$WORK/stdout" ] || fail "stdout not empty"
-  local report
-  report=$(od -An -c "$WORK/stderr" | tr -d ' \n')
-  grep -qxE 'ExceptionEConvertErrorinmodulezundateat[0-9A-F]{8}\.\\r\\nInvalidargumenttodateencode\.\\r\\n\\r\\n' \
-    <<<"$report" || fail "report is: $(od -c "$WORK/stderr")"
+  od -An -c "$WORK/stderr" | tr -d ' \n' | grep -qxE "$1" ||
+    fail "report is: $(od -c "$WORK/stderr")"
   [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty"
+}
+
+CONVERT_REPORT='ExceptionEConvertErrorinmodulezundateat[0-9A-F]{8}\.\\r\\nInvalidargumenttodateencode\.\\r\\n\\r\\n'
+MEMORY_REPORT='ExceptionEOutOfMemoryinmodulezundateat[0-9A-F]{8}\.\\r\\nOutofmemory\.\\r\\n\\r\\n'
+
+case_year_the_date_cannot_hold() {
+  use_test_build
+  printf 'earlier stamp' >"$STAMP"
+  TZ=UTC ZUNDATE_CLOCK=253402300800 run program "$ZUNDATE"
+  expect_failure_report "$CONVERT_REPORT"
+}
+
+# With too little memory to load the zone and the locale, a run ends in
+# the report or writes the stamp they ask for, never one in UTC or with
+# the C locale's separator.
+case_address_space_sweep() {
+  native_only "the limit would be the emulator's"
+  make_locale dot UTF-8 %H.%M.%S
+  local limit before after reported=0 stamped=0
+  # Page by page where the program starts but its loads may not fit.
+  for limit in $(seq 1000 4 1600) $(seq 1700 100 4000); do
+    rm -f "$STAMP"
+    before=$(TZ=Asia/Tokyo now)
+    run env TZ=Asia/Tokyo LOCPATH="$WORK/locales" LC_ALL=dot \
+      prlimit --as=$((limit * 1024)) "$ZUNDATE"
+    after=$(TZ=Asia/Tokyo now)
+    case $status in
+      0) expect_silent_success
+         expect_stamp_of_now "$STAMP" "." "$before" "$after"
+         stamped=$((stamped + 1)) ;;
+      1) expect_failure_report "$MEMORY_REPORT"
+         reported=$((reported + 1)) ;;
+      *) # Killed before main, by the kernel: no stamp was begun.
+         [ ! -e "$STAMP" ] || fail "$limit KiB: status $status left a stamp" ;;
+    esac
+  done
+  [ "$reported" -gt 0 ] && [ "$stamped" -gt 0 ] ||
+    fail "the sweep missed the limits that matter: $reported reports, $stamped stamps"
 }
 
 # Runs whose stamps differ in length, started together: what they leave
 # is one whole stamp, with no byte of another's.
 case_concurrent_runs() {
+  use_test_build
   local name charmap t_fmt sep names=() seps=()
   while read -r name charmap t_fmt sep; do
     make_locale "$name" "$charmap" "$t_fmt"
@@ -192,8 +286,8 @@ TABLE
   local i pids=()
   for i in $(seq 12); do
     (read -r _ <"$WORK/gate"
-     exec env LD_PRELOAD="$FILE_CALL_HOOK" ZUNDATE_HOOK=slow-trim LOCPATH="$WORK/locales" \
-       LC_ALL=${names[$((i % 3))]} "$ZUNDATE") >"$WORK/out.$i" 2>&1 &
+     exec env ZUNDATE_HOOK=slow-trim LOCPATH="$WORK/locales" \
+       LC_ALL=${names[$((i % 3))]} "${EMU[@]}" "$ZUNDATE") >"$WORK/out.$i" 2>&1 &
     pids+=($!)
   done
   printf '\n%.0s' "${pids[@]}" >&5
@@ -213,16 +307,104 @@ TABLE
 # Another process holds the stamp's lock: the run writes nothing.
 case_held_lock() {
   printf 'earlier stamp' >"$STAMP"
-  run flock "$STAMP" "$ZUNDATE"
+  run flock "$STAMP" "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   expect_bytes "$STAMP" "earlier stamp"
 }
 
+# Only a lock held elsewhere keeps the run from writing; a file system
+# that has no locks to give gets its stamp.
+case_lock_failures() {
+  use_test_build
+  local errno name expected
+  while read -r errno name expected; do
+    printf 'earlier stamp' >"$STAMP"
+    ZUNDATE_HOOK="flock:$errno" run at_0905 program "$ZUNDATE"
+    expect_silent_success
+    if [ "$expected" = stamp ]; then
+      expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
+    else
+      expect_bytes "$STAMP" "earlier stamp"
+    fi
+  done <<'TABLE'
+37  ENOLCK       stamp
+95  EOPNOTSUPP   stamp
+38  ENOSYS       stamp
+11  EWOULDBLOCK  earlier
+TABLE
+}
+
+# Where /proc/self/exe cannot be read, the path the program was started
+# by is its own; where it is too long to read, there is no stamp path.
+case_executable_path_unreadable() {
+  use_test_build
+  mkdir "$WORK/current"
+  cd "$WORK/current" || fail "no directory"
+  local errno name by expected
+  while read -r errno name by expected; do
+    rm -f "$STAMP"
+    [ "$by" = relative ] && by=../project/tools/zundate || by=$ZUNDATE
+    ZUNDATE_HOOK="readlink:$errno" run at_0905 program "$by"
+    expect_silent_success
+    [ -z "$(ls -A "$WORK/current")" ] || fail "$name: wrote into the current directory"
+    if [ "$expected" = beside ]; then
+      expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
+    else
+      [ ! -e "$STAMP" ] || fail "$name: a stamp was written"
+    fi
+  done <<'TABLE'
+13  EACCES        relative  beside
+2   ENOENT        absolute  beside
+36  ENAMETOOLONG  absolute  nowhere
+TABLE
+}
+
+# The same without a /proc at all: a tmpfs hides it, in a mount namespace
+# of the case's own.
+case_proc_hidden() {
+  native_only "the emulator answers readlink of /proc/self/exe itself"
+  command -v unshare >/dev/null || fail "unshare is missing"
+  mkdir "$WORK/current"
+  cd "$WORK/current" || fail "no directory"
+  local by
+  for by in ../project/tools/zundate "$ZUNDATE"; do
+    rm -f "$STAMP"
+    expect_run_stamps_now "$STAMP" ":" unshare --mount --propagation private \
+      sh -c 'mount -t tmpfs none /proc && exec "$0"' "$by"
+    [ -z "$(ls -A "$WORK/current")" ] || fail "$by: wrote into the current directory"
+  done
+}
+
+# A root holding nothing but the program and /proc: a whole stamp with
+# ":". With a locale and a zone put there, it follows them.
+case_empty_root() {
+  native_only "the empty root holds no emulator"
+  local root=$WORK/root
+  mkdir -p "$root/tools" "$root/proc" "$root/zones"
+  cp "$ZUNDATE" "$root/tools/zundate"
+  # Runs the program there with only the settings given.
+  in_root() {
+    env -i PATH="$PATH" "$@" unshare --mount --propagation private sh -c \
+      'mount --bind /proc "$0/proc" && exec chroot "$0" /tools/zundate' "$root"
+  }
+  expect_run_stamps_now "$root/tools/ZunDate.inc" ":" in_root
+  [ "$(find "$root" -newer "$root/tools/zundate" -type f | wc -l)" -eq 1 ] ||
+    fail "wrote more than the stamp: $(find "$root" -type f)"
+  make_locale dot UTF-8 %H.%M.%S
+  cp -r "$WORK/locales" "$root/locales"
+  cp /usr/share/zoneinfo/Asia/Tokyo "$root/zones/Tokyo"
+  local before after
+  before=$(TZ=Asia/Tokyo now)
+  run in_root TZ=/zones/Tokyo LOCPATH=/locales LC_ALL=dot
+  after=$(TZ=Asia/Tokyo now)
+  expect_silent_success
+  expect_stamp_of_now "$root/tools/ZunDate.inc" "." "$before" "$after"
+}
+
 # A build tool may start its steps with standard streams closed: the stamp
-# must not take their place, and a report must not land in it. The clock
-# is one that opens no file (libfaketime keeps a file open on the lowest
-# free descriptor, which would hide this).
+# must not take their place, and a report must not land in it.
 case_closed_standard_streams() {
+  use_test_build
   # The moments as seconds since the epoch, in UTC: 7 March 2026 09:05:03,
   # and 2 January 10000, a year the date cannot hold.
   local closing moment expected
@@ -230,8 +412,8 @@ case_closed_standard_streams() {
     closing=${closing//_/ }
     printf 'earlier stamp' >"$STAMP"
     status=0
-    TZ=UTC LD_PRELOAD=$FIXED_CLOCK ZUNDATE_CLOCK=$moment \
-      bash -c "exec \"\$0\" $closing" "$ZUNDATE" || status=$?
+    TZ=UTC ZUNDATE_CLOCK=$moment \
+      bash -c "exec \"\$@\" $closing" _ "${EMU[@]}" "$ZUNDATE" || status=$?
     if [ "$expected" = stamp ]; then
       [ "$status" -eq 0 ] || fail "$closing: exit status $status"
       expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
@@ -251,10 +433,10 @@ TABLE
 # Anything at the stamp's name but a regular file is left alone at once.
 case_special_file_at_stamp() {
   mkfifo "$STAMP"
-  run timeout 10 "$ZUNDATE"
+  run timeout 10 "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   exec 3<>"$STAMP"  # now with a reader and a writer
-  run timeout 10 "$ZUNDATE"
+  run timeout 10 "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   local byte=""
   read -r -t 0.1 -n 1 byte <&3 || true
@@ -263,7 +445,7 @@ case_special_file_at_stamp() {
   [ -p "$STAMP" ] || fail "the FIFO was replaced"
   rm "$STAMP"
   mkdir "$STAMP"
-  run timeout 10 "$ZUNDATE"
+  run timeout 10 "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
   [ -d "$STAMP" ] && [ -z "$(ls -A "$STAMP")" ] || fail "the directory changed"
 }
@@ -299,6 +481,7 @@ run_at_path_length() {
 # Linux reports no executable path of 4096 bytes or more: such a path does
 # not fit, like a stamp path over 4095 bytes, and nothing is written.
 case_long_executable_paths() {
+  native_only "the emulator resolves the program's path itself"
   local length where found
   while read -r length where; do
     rm -rf "$WORK/deep"
@@ -333,8 +516,9 @@ case_time_zone() {
   local zone limit hours=()
   while read -r zone limit; do
     [ -f "/usr/share/zoneinfo/$zone" ] || fail "tzdata has no $zone"
-    if [ "$limit" = - ]; then
-      TZ=$zone expect_run_stamps_now "$STAMP" ":" "$ZUNDATE"
+    if [ "$limit" = - ] || [ ${#EMU[@]} -gt 0 ]; then
+      # The emulator needs descriptors of its own.
+      TZ=$zone expect_run_stamps_now "$STAMP" ":" program "$ZUNDATE"
     else
       TZ=$zone expect_run_stamps_now "$STAMP" ":" only_standard_streams \
         prlimit --nofile="$limit" "$ZUNDATE"
@@ -351,9 +535,9 @@ TABLE
 # A compiler that reads the include while the stamp is replaced finds the
 # earlier stamp or the new one, never an empty or broken file.
 case_readers_during_runs() {
-  run "$ZUNDATE"
+  run program "$ZUNDATE"
   expect_silent_success
-  (for _ in $(seq 300); do "$ZUNDATE"; done) &
+  (for _ in $(seq 300); do "${EMU[@]}" "$ZUNDATE"; done) &
   local writer=$! text reads=0 broken=0 start=$'{- ZunDate.inc -}\r\nconst\r\n'
   while kill -0 "$writer" 2>/dev/null; do
     IFS= read -r -d '' text <"$STAMP" || true
@@ -361,20 +545,21 @@ case_readers_during_runs() {
     [[ ${#text} -eq 86 && $text == "$start"*$'\';\r\n' ]] || broken=$((broken + 1))
   done
   wait "$writer"
+  # Too few reads would prove nothing.
+  [ "$reads" -ge 100 ] || fail "only $reads reads during the runs"
   [ "$broken" -eq 0 ] || fail "$broken of $reads reads found no whole stamp"
 }
 
 # A run killed part way leaves the earlier stamp or the new one, never an
 # empty file.
 case_killed_runs() {
+  use_test_build
   local earlier at expected
   while read -r earlier at expected; do
-    run at_0905 "$ZUNDATE"
+    run at_0905 program "$ZUNDATE"
     [ "$earlier" = long ] && printf '%0200d' 0 >>"$STAMP"
     cp "$STAMP" "$WORK/earlier"
-    # libfaketime itself: the faketime program reports the kill as its own.
-    run env LD_PRELOAD="$FILE_CALL_HOOK /usr/\$LIB/faketime/libfaketime.so.1" \
-      FAKETIME="@2026-03-07 09:05:04" ZUNDATE_HOOK="$at" "$ZUNDATE"
+    ZUNDATE_HOOK=$at run at '2026-03-07 09:05:04' program "$ZUNDATE"
     [ "$status" -eq 137 ] || fail "$at: the run was not killed (status $status)"
     case $expected in
       earlier) cmp -s "$WORK/earlier" "$STAMP" || fail "$at: the earlier stamp changed" ;;
