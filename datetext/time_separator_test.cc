@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct SeparatorCase {
@@ -22,6 +24,8 @@ TEST(TimeSeparatorTest, OneByteNothingOrColon) {
   };
   // clang-format on
   for (const SeparatorCase& c : cases) {
+    SCOPED_TRACE(c.setting ? "setting \"" + std::string(*c.setting) + "\""
+                           : std::string("no setting"));
     const TimeSeparator separator = TimeSeparatorFromSetting(c.setting);
     EXPECT_EQ(separator.present, c.present);
     if (c.present) {

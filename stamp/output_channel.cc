@@ -1,5 +1,8 @@
 #include "stamp/output_channel.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 void Record(OutputChannel& channel, int failure) {
@@ -48,13 +51,17 @@ void OpenForOutput(OutputChannel& channel) {
   channel.whole = true;
 }
 
-void WriteText(OutputChannel& channel, std::string_view text) {
+void WriteTextInParts(OutputChannel& channel, std::string_view text) {
   if (!channel.open) {
     Record(channel, kChannelNotOpen);
     return;
   }
-  for (const char c : text) {
-    channel.buffer[channel.count++] = static_cast<unsigned char>(c);
+  while (!text.empty()) {
+    const size_t part =
+        std::min(kChannelBufferSize - channel.count, text.size());
+    std::memcpy(channel.buffer + channel.count, text.data(), part);
+    channel.count += part;
+    text.remove_prefix(part);
     if (channel.count == kChannelBufferSize) Flush(channel);
   }
 }

@@ -5,6 +5,7 @@
 #define ZUNDATE_STAMP_OUTPUT_CHANNEL_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -32,8 +33,20 @@ void AssignChannel(OutputChannel& channel, const platform::PathText* name);
 /// cannot take, fails here: a name is never shortened.
 void OpenForOutput(OutputChannel& channel);
 
-/// Buffers `text`, writing every full buffer to the file at once.
-void WriteText(OutputChannel& channel, std::string_view text);
+/// Buffers `text` on an open channel, writing every full buffer to the
+/// file at once.
+void WriteTextInParts(OutputChannel& channel, std::string_view text);
+
+/// WriteTextInParts, with the common case inline: the stamp's texts are a
+/// few bytes each, most of them constants the compiler copies in place.
+inline void WriteText(OutputChannel& channel, std::string_view text) {
+  if (channel.open && text.size() < kChannelBufferSize - channel.count) {
+    std::memcpy(channel.buffer + channel.count, text.data(), text.size());
+    channel.count += text.size();
+    return;
+  }
+  WriteTextInParts(channel, text);
+}
 
 /// Buffers CR LF, the line end on every platform.
 void WriteLineEnd(OutputChannel& channel);

@@ -19,9 +19,26 @@ class OutputChannelTest : public testing::Test {
   OutputChannel channel_{};
 };
 
-TEST_F(OutputChannelTest, AssignTouchesNothing) {
-  EXPECT_TRUE(Fake().files.empty());
+// Assigned again after a run whose write failed, the channel keeps nothing
+// of it, and the assignment itself makes no call.
+TEST_F(OutputChannelTest, AssignedAgainItStartsClean) {
+  Fake().write_failure = platform::kDiskFullError;
+  OpenForOutput(channel_);
+  WriteText(channel_, "lost");
+  CloseChannel(channel_);
+  ASSERT_EQ(channel_.failure, platform::kDiskFullError);
+  Fake().write_failure = 0;
+  File().content = "an earlier text";
+  Fake().calls.clear();
+  AssignChannel(channel_, &name_);
+  EXPECT_TRUE(Fake().calls.empty());
+  EXPECT_EQ(File().content, "an earlier text");
   EXPECT_FALSE(channel_.open);
+  EXPECT_EQ(channel_.failure, 0);
+  OpenForOutput(channel_);
+  WriteText(channel_, "const");
+  CloseChannel(channel_);
+  EXPECT_EQ(File().content, "const");
   EXPECT_EQ(channel_.failure, 0);
 }
 

@@ -40,18 +40,29 @@ void WriteTimeLine(OutputChannel& channel, std::string_view time_text) {
 void WritePascalString(OutputChannel& channel, std::string_view text) {
   bool quoted = true;
   WriteText(channel, "'");
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.front());
     if (byte < 32) {
       if (quoted) WriteText(channel, "'");
       quoted = false;
       WriteControlString(channel, byte);
+      text.remove_prefix(1);
       continue;
     }
     if (!quoted) WriteText(channel, "'");
     quoted = true;
-    WriteText(channel, text.substr(i, 1));
-    if (byte == '\'') WriteText(channel, "'");
+    // The bytes up to the next control byte, or through the next quote,
+    // which is doubled, in one piece.
+    size_t length = 0;
+    while (length < text.size() &&
+           static_cast<unsigned char>(text[length]) >= 32 &&
+           text[length] != '\'') {
+      ++length;
+    }
+    const bool quote = length < text.size() && text[length] == '\'';
+    WriteText(channel, text.substr(0, length + (quote ? 1 : 0)));
+    if (quote) WriteText(channel, "'");
+    text.remove_prefix(length + (quote ? 1 : 0));
   }
   if (quoted) WriteText(channel, "'");
 }

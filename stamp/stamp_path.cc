@@ -19,6 +19,14 @@ bool IsSecondByte(std::string_view path, size_t pos,
   return leads % 2 == 1;
 }
 
+// The delimiters are one or two bytes: a loop is cheaper than memchr.
+bool IsDelimiter(std::string_view delimiters, char c) {
+  for (const char delimiter : delimiters) {
+    if (c == delimiter) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 size_t DirectoryLength(std::string_view path, std::string_view delimiters,
@@ -26,7 +34,7 @@ size_t DirectoryLength(std::string_view path, std::string_view delimiters,
   size_t end = path.size();
   while (end > 0) {
     const size_t pos = end - 1;
-    if (delimiters.find(path[pos]) == std::string_view::npos) {
+    if (!IsDelimiter(delimiters, path[pos])) {
       end = pos;
     } else if (IsSecondByte(path, pos, lead_bytes)) {
       end = pos - 1;  // passed over together with its lead byte
@@ -37,17 +45,17 @@ size_t DirectoryLength(std::string_view path, std::string_view delimiters,
   return 0;
 }
 
-std::optional<platform::PathText> MakeStampPath(
-    std::string_view executable_path, std::string_view delimiters,
-    const platform::LeadByteSet& lead_bytes) {
+bool MakeStampPath(std::string_view executable_path,
+                   std::string_view delimiters,
+                   const platform::LeadByteSet& lead_bytes,
+                   platform::PathText& path) {
   const std::string_view directory = executable_path.substr(
       0, DirectoryLength(executable_path, delimiters, lead_bytes));
-  platform::PathText path;
   path.length = directory.size() + kStampFileName.size();
-  if (path.length >= sizeof path.bytes) return std::nullopt;
+  if (path.length >= sizeof path.bytes) return false;
   std::memcpy(path.bytes, directory.data(), directory.size());
   std::memcpy(path.bytes + directory.size(), kStampFileName.data(),
               kStampFileName.size());
   path.bytes[path.length] = '\0';
-  return path;
+  return true;
 }

@@ -3,7 +3,6 @@
 #define ZUNDATE_STAMP_STAMP_PATH_H_
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -16,10 +15,11 @@ constexpr std::string_view kStampFileName = "ZunDate.inc";
 size_t DirectoryLength(std::string_view path, std::string_view delimiters,
                        const platform::LeadByteSet& lead_bytes);
 
-/// The directory of `executable_path` followed by kStampFileName, or
-/// nothing when that does not fit a PathText.
-std::optional<platform::PathText> MakeStampPath(
-    std::string_view executable_path, std::string_view delimiters,
-    const platform::LeadByteSet& lead_bytes);
+/// Makes `path` the directory of `executable_path` followed by
+/// kStampFileName. False, and `path` unusable, when that does not fit.
+bool MakeStampPath(std::string_view executable_path,
+                   std::string_view delimiters,
+                   const platform::LeadByteSet& lead_bytes,
+                   platform::PathText& path);
 
 #endif  // ZUNDATE_STAMP_STAMP_PATH_H_

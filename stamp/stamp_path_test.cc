@@ -77,22 +77,21 @@ TEST(MakeStampPathTest, StampBesideTheExecutable) {
       {"", "ZunDate.inc"},
   };
   for (const StampPathCase& c : cases) {
-    const std::optional<platform::PathText> path =
-        MakeStampPath(c.executable_path, "/", {});
-    ASSERT_TRUE(path) << c.executable_path;
-    EXPECT_EQ(path->view(), c.stamp_path);
-    EXPECT_EQ(path->c_str()[path->length], '\0');
+    platform::PathText path;
+    ASSERT_TRUE(MakeStampPath(c.executable_path, "/", {}, path))
+        << c.executable_path;
+    EXPECT_EQ(path.view(), c.stamp_path);
+    EXPECT_EQ(path.c_str()[path.length], '\0');
   }
 }
 
 TEST(MakeStampPathTest, PathThatDoesNotFitIsNoneNeverCut) {
   const size_t room = sizeof platform::PathText::bytes;
   const std::string longest(room - kStampFileName.size() - 1, '/');
-  const std::optional<platform::PathText> fits =
-      MakeStampPath(longest + "zundate", "/", {});
-  ASSERT_TRUE(fits);
-  EXPECT_EQ(fits->length, room - 1);
-  EXPECT_FALSE(MakeStampPath(longest + "/zundate", "/", {}));
+  platform::PathText path;
+  ASSERT_TRUE(MakeStampPath(longest + "zundate", "/", {}, path));
+  EXPECT_EQ(path.length, room - 1);
+  EXPECT_FALSE(MakeStampPath(longest + "/zundate", "/", {}, path));
 }
 
 }  // namespace

@@ -9,12 +9,12 @@ namespace {
 
 // A path the system reported only in part would put the stamp in some
 // other directory: such a run has no stamp path at all.
-std::optional<platform::PathText> FindStampPath(
-    const platform::LeadByteSet& lead_bytes) {
+bool FindStampPath(const platform::LeadByteSet& lead_bytes,
+                   platform::PathText& stamp_path) {
   platform::PathText executable_path;
-  if (!platform::ReadExecutablePath(executable_path)) return std::nullopt;
-  return MakeStampPath(executable_path.view(), platform::kPathDelimiters,
-                       lead_bytes);
+  return platform::ReadExecutablePath(executable_path) &&
+         MakeStampPath(executable_path.view(), platform::kPathDelimiters,
+                       lead_bytes, stamp_path);
 }
 
 // The run ends with `failure`, and the stamp is left empty rather than
@@ -34,10 +34,10 @@ StartupSnapshot TakeStartupSnapshot() {
 }
 
 std::optional<Failure> RunStamp(const StartupSnapshot& snapshot) {
-  const std::optional<platform::PathText> stamp_path =
-      FindStampPath(snapshot.lead_bytes);
+  platform::PathText stamp_path;
+  const bool found = FindStampPath(snapshot.lead_bytes, stamp_path);
   OutputChannel channel{};
-  AssignChannel(channel, stamp_path ? &*stamp_path : nullptr);
+  AssignChannel(channel, found ? &stamp_path : nullptr);
   OpenForOutput(channel);
   // Without its zone or locale the C library would go on in UTC and the
   // C locale: a stamp of the wrong moment.
