@@ -1,6 +1,8 @@
 // The platform layer over Win32, for the 32-bit Windows console program.
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 // The image header of this module: where it was loaded.
@@ -90,10 +92,10 @@ bool ReadExecutablePath(PathText& path) {
 void ReadModuleName(PathText& name) {
   static wchar_t wide[kPathRoom];
   const DWORD length = GetModuleFileNameW(nullptr, wide, kPathRoom);
-  const std::wstring_view path(wide, length < kPathRoom ? length : 0);
-  const size_t slash = path.rfind(L'\\');
-  const std::wstring_view file =
-      slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+  const DWORD end = length < kPathRoom ? length : 0;
+  DWORD start = end;
+  while (start > 0 && wide[start - 1] != L'\\') --start;
+  const std::wstring_view file(wide + start, end - start);
   BOOL replaced = FALSE;
   const int ansi_length =
       file.empty() ? 0
@@ -155,7 +157,7 @@ int CloseFile(FileHandle file) {
 void WriteStandardError(std::string_view text) {
   static char oem[kPathRoom + 512];
   const size_t length = text.size() < sizeof oem ? text.size() : sizeof oem - 1;
-  text.copy(oem, length);
+  std::memcpy(oem, text.data(), length);
   oem[length] = '\0';
   CharToOemA(oem, oem);  // in place, as the function allows
   DWORD written = 0;

@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/test_paths.h"
-#include "stamp/failure_report.h"
 
 namespace {
 
@@ -123,22 +121,39 @@ TEST_F(Win32FileTest, StandardErrorIsInTheOemCodePage) {
       "caf\x82.\r\n");
 }
 
-TEST_F(Win32FileTest, TheFailureReportAsAWhole) {
-  const std::string report = CaptureStandardError(directory_, [] {
-    ReportFailure(
-        RaiseFailure("EConvertError", "Invalid argument to date encode"),
-        platform::LocaleLeadBytes());
-  });
-  const std::string start = "Exception EConvertError in module " +
-                            Expected("ZUNDATE_EXPECT_MODULE") + " at ";
-  const std::string end = ".\r\nInvalid argument to date encode.\r\n\r\n";
-  ASSERT_EQ(report.size(), start.size() + 8 + end.size()) << report;
-  EXPECT_EQ(report.substr(0, start.size()), start);
-  EXPECT_EQ(report.substr(start.size() + 8), end);
-  EXPECT_EQ(
-      report.substr(start.size(), 8).find_first_not_of("0123456789ABCDEF"),
-      std::string::npos)
-      << report;
+// ZUNDATE_EXPECT_MODULE is the file name of the running copy, as the
+// ANSI code page shows it: also where its path as a whole was refused.
+TEST(Win32ModuleName, TheRunningModulesFileName) {
+  const std::string expected = Expected("ZUNDATE_EXPECT_MODULE");
+  ASSERT_FALSE(expected.empty()) << "run by platform-tests.sh";
+  platform::PathText name{};
+  platform::ReadModuleName(name);
+  EXPECT_EQ(std::string(name.view()), expected);
+  EXPECT_EQ(std::strlen(name.c_str()), name.length);
+}
+
+struct NameLengthCase {
+  std::string name;
+  size_t characters;
+};
+
+// Windows counts a name's characters, a double-byte character as one:
+// under code page 932, "あ" is the two bytes 82 A0 and "表" is 95 5C.
+TEST(Win32FileNameLength, CountsTheCharactersOfTheAnsiCodePage) {
+  ASSERT_EQ(GetACP(), 932u);
+  const std::string d259(259, 'd');
+  const NameLengthCase cases[] = {
+      {"", 0},
+      {d259, 259},
+      {d259.substr(1) + "\x82\xA0", 259},               // 260 bytes
+      {d259.substr(3) + "\x82\xA0\x82\xA0\x82\xA0", 259},  // 262 bytes
+      {d259 + "\x95\x5C", 260},
+  };
+  for (const NameLengthCase& c : cases) {
+    platform::PathText name = TestPath(c.name);
+    EXPECT_EQ(platform::FileNameLength(name), c.characters)
+        << c.name.size() << " bytes";
+  }
 }
 
 struct CodePageLeadBytes {

@@ -3,7 +3,10 @@
 # ZUNDATE_WINE_ROOT names the prefix of this test run (tests/wine).
 . "$(dirname "$0")/lib.sh"
 
-WINE_RUN=$(cd "$(dirname "$0")/../wine" && pwd)/wine-run.sh
+WINE_TOOLS=$(cd "$(dirname "$0")/../wine" && pwd)
+WINE_RUN=$WINE_TOOLS/wine-run.sh
+# shellcheck source=../wine/paths.sh
+. "$WINE_TOOLS/paths.sh"
 
 setup() {
   BUILT=$1
@@ -57,20 +60,11 @@ case_longer_stamp_replaced() {
   expect_run_stamps "$ZUNDATE" ":"
 }
 
-# Compiles the system's locale NAME (as LANGUAGE.CHARMAP) into $WORK and
-# runs the rest of the test under it.
-use_locale() {
-  local name=$1
-  mkdir -p "$WORK/locales"
-  localedef -i "${name%%.*}" -f "${name#*.}" "$WORK/locales/$name" >/dev/null 2>&1
-  [ -f "$WORK/locales/$name/LC_CTYPE" ] || fail "localedef made no $name"
-  export LOCPATH=$WORK/locales LC_ALL=$name
-}
-
-# Runs the rest with the ANSI code page of CTYPE and the user locale of
-# MESSAGES, both compiled into $WORK as use_locale does.
+# Runs the rest of the case with the ANSI code page of the locale CTYPE
+# and the user locale of MESSAGES (CTYPE's if not given), both compiled
+# into $WORK from the system's LANGUAGE.CHARMAP sources.
 use_locales() {
-  local ctype=$1 messages=$2 name
+  local ctype=$1 messages=${2:-$1} name
   mkdir -p "$WORK/locales"
   for name in "$ctype" "$messages"; do
     [ -f "$WORK/locales/$name/LC_CTYPE" ] ||
@@ -89,7 +83,7 @@ stamps_written() {
 case_separators() {
   local format sep
   # Code page 1252, where the middle dot is the byte B7.
-  use_locale en_US.UTF-8
+  use_locales en_US.UTF-8
   while IFS='|' read -r format sep; do
     set_time_format "$(printf '%b' "$format")"
     expect_run_stamps "$ZUNDATE" "$(printf '%b' "$sep")"
@@ -100,29 +94,6 @@ HH\xc2\xb7mm\xc2\xb7ss|\xb7
 HH.-mm.-ss|:
 H:mm:ss tt|:
 TABLE
-}
-
-# In code page 932 the character 表 is the bytes 95 5C: its second byte
-# is the byte of "\".
-case_double_byte_directory() {
-  use_locale ja_JP.UTF-8
-  local dir=$WORK/表 named=$WORK/named
-  mkdir -p "$dir" "$named"
-  cp "$BUILT" "$dir/zundate.exe"
-  cp "$BUILT" "$named/表.exe"
-  cp "$BUILT" "$dir/表.exe"
-  run "$WINE_RUN" "$dir/zundate.exe"
-  expect_silent_success
-  [ -f "$dir/ZunDate.inc" ] || fail "no stamp in $dir: $(ls -A "$WORK")"
-  rm "$dir/ZunDate.inc"
-  run "$WINE_RUN" "$named/表.exe"
-  expect_silent_success
-  [ "$(ls -A "$named")" = "$(printf 'ZunDate.inc\n表.exe')" ] ||
-    fail "stamp not beside 表.exe: $(ls -A "$named")"
-  run "$WINE_RUN" "$dir/表.exe"
-  expect_silent_success
-  [ -f "$dir/ZunDate.inc" ] || fail "no stamp beside $dir/表.exe: $(ls -A "$dir")"
-  [ "$(ls -A "$dir" | wc -l)" -eq 3 ] || fail "stray files in $dir: $(ls -A "$dir")"
 }
 
 case_read_only_stamp() {
@@ -154,41 +125,52 @@ case_read_only_stamp() {
   as_nobody wineserver -k || true
 }
 
-# A directory of Z:\ whose DOS path, with its closing "\", is LENGTH long.
+# A directory of Z:\ whose DOS path, with its closing "\", is LENGTH
+# characters long, the first WIDE of its last part "あ": two bytes each in
+# code page 932, one character.
 long_directory() {
-  local length=$1 dir=$WORK
+  local length=$1 wide=${2:-0} dir=$WORK/long
   while [ $((2 + ${#dir} + 1)) -lt "$length" ]; do
     local room=$((length - 2 - ${#dir} - 2))
     [ "$room" -gt 100 ] && room=100
     dir=$dir/$(printf '%*s' "$room" '' | tr ' ' d)
   done
   [ $((2 + ${#dir} + 1)) -eq "$length" ] || fail "cannot make a $length-long directory"
+  local last=${dir##*/}
+  [ "$wide" -eq 0 ] || dir=${dir%/*}/$(printf 'あ%.0s' $(seq "$wide"))${last:$wide}
   mkdir -p "$dir"
   echo "$dir"
 }
 
+# Windows counts the stamp path in characters: 259 is the longest the
+# channel takes, however many bytes the code page makes of it. A module
+# path longer than its room comes back cut: no stamp at all.
 case_long_paths() {
   set_time_format "HH:mm:ss"
-  local dir
   mkdir "$WORK/cwd"
   cd "$WORK/cwd" || fail "no directory"
-  # The stamp path is 259 characters: the longest the channel takes.
-  dir=$(long_directory 248)
-  cp "$BUILT" "$dir/z.exe"
-  expect_run_stamps "$dir/z.exe" ":"
-  rm "$dir/ZunDate.inc"
-  # 260: the module path fits, the stamp path does not.
-  dir=$(long_directory 249)
-  cp "$BUILT" "$dir/z.exe"
-  run "$WINE_RUN" "$dir/z.exe"
-  expect_silent_success
-  [ ! -e "$dir/ZunDate.inc" ] || fail "stamp written to a 260-long path"
-  # The module path itself is longer than its room and comes back cut.
-  dir=$(long_directory 280)
-  cp "$BUILT" "$dir/zundate.exe"
-  run "$WINE_RUN" "$dir/zundate.exe"
-  expect_silent_success
-  [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "stamp written: $(find "$WORK" -name ZunDate.inc)"
+  local locale length wide exe where dir
+  while read -r locale length wide exe where; do
+    rm -rf "$WORK/long"
+    use_locales "$locale"
+    dir=$(long_directory "$length" "$wide")
+    cp "$BUILT" "$dir/$exe"
+    if [ "$where" = beside ]; then
+      expect_run_stamps "$dir/$exe" ":"
+    else
+      run "$WINE_RUN" "$dir/$exe"
+      expect_silent_success
+      [ -z "$(find "$WORK" -name ZunDate.inc)" ] ||
+        fail "$length/$wide: stamp written: $(find "$WORK" -name ZunDate.inc)"
+    fi
+  done <<'TABLE'
+en_US.UTF-8  248  0  z.exe        beside
+en_US.UTF-8  249  0  z.exe        nowhere
+en_US.UTF-8  280  0  zundate.exe  nowhere
+ja_JP.UTF-8  248  1  z.exe        beside
+ja_JP.UTF-8  248  3  z.exe        beside
+ja_JP.UTF-8  249  1  z.exe        nowhere
+TABLE
 }
 
 # The stamp of zundate.exe, CR LF and code page bytes as they come,
@@ -196,7 +178,7 @@ case_long_paths() {
 case_pascal() {
   local project=$WORK/project format
   copy_example "$project"
-  use_locale en_US.UTF-8
+  use_locales en_US.UTF-8
   set_time_format "HH:mm:ss"
   expect_example_prints "$project" - - ZUNDATE="$WINE_RUN tools/zundate.exe"
   # The middle dot is the one byte B7 in code page 1252 (see pascal_test.sh).
@@ -215,60 +197,94 @@ case_archive() {
   grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
 }
 
-# The system's code page and the user's locale set apart: the path is in
-# the former, and so are its lead bytes. With code page 932, 表 ends in
-# the byte of "\"; with code page 1252, é is no lead byte.
-case_code_page_and_user_locale_apart() {
+# A path under a code page, and where the stamp lands: beside the
+# executable, or nowhere when the ANSI path the system gives is not the
+# executable's. With code page 932 表 ends in the byte of "\"; with code
+# page 1252 é is no lead byte; "¥" (932), "＼" and "∖" (1252) and "₩" (949)
+# come back as a look-alike "\"; "cut" is a module path whose room ends
+# inside a double-byte character.
+case_path_under_a_code_page() {
   set_time_format "HH:mm:ss"
-  local ctype messages dir exe
-  while read -r ctype messages dir exe; do
+  local ctype messages dir exe where
+  while read -r ctype messages dir exe where; do
     rm -rf "${WORK:?}/run"
-    mkdir -p "$WORK/run/$dir"
-    cp "$BUILT" "$WORK/run/$dir/$exe"
+    [ "$dir" = cut ] && dir=$(cut_in_a_character_directory "$WORK/run/c") || dir=$WORK/run/$dir
+    mkdir -p "$dir"
+    cp "$BUILT" "$dir/$exe"
     use_locales "$ctype" "$messages"
-    run "$WINE_RUN" "$WORK/run/$dir/$exe"
+    run "$WINE_RUN" "$dir/$exe"
     expect_silent_success
-    [ "$(stamps_written)" = "./run/$dir/ZunDate.inc" ] ||
-      fail "$ctype/$messages: stamps written: $(stamps_written)"
+    if [ "$where" = beside ]; then
+      [ "$(stamps_written)" = ".${dir#"$WORK"}/ZunDate.inc" ] ||
+        fail "$exe in $dir under $ctype/$messages: stamps written: $(stamps_written)"
+      [ "$(ls -A "$dir" | wc -l)" -eq 2 ] || fail "stray files in $dir: $(ls -A "$dir")"
+    else
+      [ -z "$(stamps_written)" ] || fail "$exe in $dir under $ctype: stamps written: $(stamps_written)"
+    fi
   done <<'TABLE'
-ja_JP.UTF-8 en_US.UTF-8 plain 表.exe
-en_US.UTF-8 ja_JP.UTF-8 café  zundate.exe
+ja_JP.UTF-8 ja_JP.UTF-8 表     zundate.exe beside
+ja_JP.UTF-8 ja_JP.UTF-8 named  表.exe      beside
+ja_JP.UTF-8 ja_JP.UTF-8 表     表.exe      beside
+ja_JP.UTF-8 en_US.UTF-8 plain  表.exe      beside
+en_US.UTF-8 ja_JP.UTF-8 café   zundate.exe beside
+ja_JP.UTF-8 ja_JP.UTF-8 cut    zundate.exe nowhere
+ja_JP.UTF-8 ja_JP.UTF-8 ¥      zundate.exe nowhere
+en_US.UTF-8 en_US.UTF-8 ＼     zundate.exe nowhere
+en_US.UTF-8 en_US.UTF-8 ∖      zundate.exe nowhere
+ko_KR.UTF-8 ko_KR.UTF-8 ₩      zundate.exe nowhere
 TABLE
 }
 
-# A module path whose room of 261 bytes ends inside a double-byte
-# character comes back as the 260 bytes before it, with no error: no
-# stamp anywhere.
-case_module_path_cut_in_a_character() {
-  use_locale ja_JP.UTF-8
-  local dir=$WORK/c
-  # The room must end an odd number of bytes into the "あ" part.
-  [ $(((261 - (${#dir} + 3 + 102)) % 2)) -eq 1 ] || dir+=c
-  dir+=/$(printf 'd%.0s' $(seq 101))/$(printf 'あ%.0s' $(seq 80))
-  mkdir -p "$dir"
-  cp "$BUILT" "$dir/zundate.exe"
-  run "$WINE_RUN" "$dir/zundate.exe"
-  expect_silent_success
-  [ -z "$(stamps_written)" ] || fail "stamps written: $(stamps_written)"
+# Runs COMMAND... with wine's clock at 1 January 10000, a year the date
+# cannot hold. Wine's i386 side reads the time with glibc's
+# __clock_gettime64: a preload of its own, for i386 processes only ($LIB),
+# answers for the real-time clock.
+at_year_10000() {
+  local preload=$WORK/preload
+  if [ ! -d "$preload" ]; then
+    mkdir -p "$preload/lib/i386-linux-gnu" "$preload/lib/x86_64-linux-gnu"
+    gcc -m32 -O2 -fPIC -shared -nostdlib -o "$preload/lib/i386-linux-gnu/clock.so" \
+      "$WINE_TOOLS/year_10000_clock.c" || fail "cannot build the i386 clock"
+    # The 64-bit processes find an empty one, and say nothing.
+    : >"$preload/empty.c"
+    gcc -shared -nostdlib -o "$preload/lib/x86_64-linux-gnu/clock.so" "$preload/empty.c" ||
+      fail "cannot build the empty preload"
+  fi
+  LD_PRELOAD="$preload/\$LIB/clock.so" "$@"
 }
 
-# A directory name the ANSI path can only give as a look-alike "\": that
-# path is not the executable's, and no stamp is written anywhere.
-case_best_fit_backslash() {
-  local locale name
-  while read -r locale name; do
+# A failure ends the run with its report, naming the running module by
+# its file name, also where its ANSI path was refused.
+case_failure_report() {
+  local ctype dir exe module stamp
+  while read -r ctype dir exe module stamp; do
     rm -rf "${WORK:?}/run"
-    mkdir -p "$WORK/run/$name"
-    cp "$BUILT" "$WORK/run/$name/zundate.exe"
-    use_locale "$locale"
-    run "$WINE_RUN" "$WORK/run/$name/zundate.exe"
-    expect_silent_success
-    [ -z "$(stamps_written)" ] || fail "$name in $locale: stamps written: $(stamps_written)"
+    [ "$dir" = cut ] && dir=$(cut_in_a_character_directory "$WORK/run/c") || dir=$WORK/run/$dir
+    mkdir -p "$dir"
+    cp "$BUILT" "$dir/$exe"
+    use_locales "$ctype"
+    printf 'earlier stamp' >"$dir/ZunDate.inc"
+    run at_year_10000 "$WINE_RUN" "$dir/$exe"
+    [ "$status" -eq 1 ] || fail "$exe: exit status $status, expected 1"
+    [ ! -s "$WORK/stdout" ] || fail "$exe: stdout not empty"
+    # The report is in the OEM code page: 932's, or 850's, where the
+    # module's name is ASCII.
+    printf 'Exception EConvertError in module %s at ' "$module" |
+      iconv -f UTF-8 -t CP932 >"$WORK/start"
+    head -c "$(stat -c %s "$WORK/start")" "$WORK/stderr" | cmp -s - "$WORK/start" &&
+      LC_ALL=C grep -qE "at [0-9A-F]{8}\.$(printf '\r')\$" <(head -n 1 "$WORK/stderr") &&
+      [ "$(tail -n +2 "$WORK/stderr" | od -An -c | tr -d ' \n')" = 'Invalidargumenttodateencode.\r\n\r\n' ] ||
+      fail "$exe in $dir: report is $(od -c "$WORK/stderr" | head -20)"
+    if [ "$stamp" = emptied ]; then
+      [ -f "$dir/ZunDate.inc" ] && [ ! -s "$dir/ZunDate.inc" ] || fail "$exe: stamp not left empty"
+    else
+      expect_bytes "$dir/ZunDate.inc" "earlier stamp"
+    fi
   done <<'TABLE'
-ja_JP.UTF-8 ¥
-en_US.UTF-8 ＼
-en_US.UTF-8 ∖
-ko_KR.UTF-8 ₩
+en_US.UTF-8 plain  zundate.exe zundate.exe emptied
+ja_JP.UTF-8 表     表.exe      表.exe      emptied
+ja_JP.UTF-8 plain  a¥b.exe     a?b.exe     untouched
+ja_JP.UTF-8 cut    zundate.exe zundate.exe untouched
 TABLE
 }
 
