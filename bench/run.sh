@@ -1,7 +1,8 @@
 #!/bin/bash
-# Measures what one run of zundate costs, side by side with the floor (the
-# cheapest process that could do its job) and with what a user might write
-# instead, with no locale set and under fi_FI.UTF-8.
+# Measures what one run of zundate costs, side by side with the floor (a
+# static C program making the job's own calls and nothing else), the floor
+# of a dynamic build, and what a user might write instead, with no locale
+# set and under fi_FI.UTF-8.
 #
 # Usage: bash bench/run.sh [--quick] [--zundate PATH] [--out FILE] [--dir DIR]
 #   Builds the default preset's zundate unless given one, and writes the
@@ -50,25 +51,28 @@ ZUNDATE=$(realpath "$ZUNDATE")
 
 # Each program runs from a directory of its own, where its stamp lands.
 PYTHON=$(command -v /usr/bin/python3 python3 | head -n 1)
-NAMES=(floor static empty_then_write write_in_place zundate sh python3)
+NAMES=(floor dynamic_floor static empty_then_write write_in_place zundate sh python3)
 declare -A COMMAND LABEL
 for name in "${NAMES[@]}"; do mkdir -p "$WORK/$name"; done
-gcc -O2 -o "$WORK/floor/floor" "$BENCH/floor.c"
+gcc -O2 -static -o "$WORK/floor/floor" "$BENCH/floor.c"
+gcc -O2 -o "$WORK/dynamic_floor/setlocale_only" "$BENCH/setlocale_only.c"
 gcc -O2 -static -o "$WORK/static/nothing" "$BENCH/nothing.c"
 gcc -O2 -o "$WORK/empty_then_write/empty_then_write" "$BENCH/empty_then_write.c"
 gcc -O2 -o "$WORK/write_in_place/write_in_place" "$BENCH/write_in_place.c"
 cp "$ZUNDATE" "$WORK/zundate/zundate"
 cp "$BENCH/zundate.sh" "$WORK/sh/zundate.sh"
 cp "$BENCH/zundate.py" "$WORK/python3/zundate.py"
-COMMAND=([floor]="$WORK/floor/floor" [static]="$WORK/static/nothing"
+COMMAND=([floor]="$WORK/floor/floor"
+  [dynamic_floor]="$WORK/dynamic_floor/setlocale_only" [static]="$WORK/static/nothing"
   [empty_then_write]="$WORK/empty_then_write/empty_then_write"
   [write_in_place]="$WORK/write_in_place/write_in_place"
   [zundate]="$WORK/zundate/zundate" [sh]="/bin/sh $WORK/sh/zundate.sh"
   [python3]="$PYTHON $WORK/python3/zundate.py")
-LABEL=([floor]="floor: setlocale only, gcc -O2, dynamic"
+LABEL=([floor]="floor: the job's own calls, gcc -O2 -static"
+  [dynamic_floor]="dynamic floor: setlocale only, gcc -O2"
   [static]="do-nothing, gcc -O2 -static (for information)"
-  [empty_then_write]="floor + empty, then write (for information)"
-  [write_in_place]="floor + write in place, then trim (for information)"
+  [empty_then_write]="dynamic floor + empty, then write (for information)"
+  [write_in_place]="dynamic floor + write in place, then trim (for information)"
   [zundate]="zundate (default preset, Release)"
   [sh]="sh script with date(1)" [python3]="python3 script")
 
@@ -142,7 +146,9 @@ system_calls() {
 FIGURES=(instructions wall_time peak_memory system_calls)
 HEADINGS=("instructions" "wall time, median" "peak memory" "system calls")
 UNITS=("" " ms" " kB" "")
-LIMITS=(1.2 1.2 1.2 "")
+LIMITS=(1.10 1.10 1.1 "")
+# ... and the wall time at most this much of the dynamic floor's.
+DYNAMIC_WALL_LIMIT=0.85
 declare -A VALUE
 SETTINGS=(none fi_FI.UTF-8)
 for setting in "${SETTINGS[@]}"; do
@@ -163,7 +169,8 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   echo "# zundate's cost, as ratios to the floor"
   echo
   echo "Measured by \`bash bench/run.sh$([ "$QUICK" -eq 1 ] && echo " --quick")\` on $(date -u '+%Y-%m-%d'), $(uname -m), $(nproc) CPUs,"
-  echo "with the stamps on $(findmnt -n -o FSTYPE --target "$WORK" 2>/dev/null || stat -f -c %T "$WORK")."
+  # stat -f names one magic number for ext2, ext3 and ext4: ask the mount table.
+  echo "with the stamps on $(df --output=fstype "$WORK" | tail -n 1)."
   echo "Each cell is the ratio to the floor in the same run, then the figure itself."
   echo "Instructions: valgrind --tool=callgrind \"I refs\", children included."
   echo "Wall time: hyperfine, the median of $RUNS runs in $ROUNDS rounds that take the programs in turn,"
@@ -191,6 +198,10 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
         awk -v r="$(ratio "$mine" "${VALUE[$setting.floor.$figure]}")" -v l="${LIMITS[$i]}" 'BEGIN { exit !(r > l) }'; then
         short+=("${HEADINGS[$i]} over ${LIMITS[$i]} ($setting)")
       fi
+      if [ "$figure" = wall_time ] &&
+        awk -v r="$(ratio "$mine" "${VALUE[$setting.dynamic_floor.$figure]}")" -v l="$DYNAMIC_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
+        short+=("${HEADINGS[$i]} over $DYNAMIC_WALL_LIMIT of the dynamic floor ($setting)")
+      fi
       for peer in sh python3; do
         awk -v a="$mine" -v b="${VALUE[$setting.$peer.$figure]}" 'BEGIN { exit !(a >= b) }' &&
           short+=("${HEADINGS[$i]} not below $peer ($setting)")
@@ -198,7 +209,8 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
     done
   done
   echo
-  echo "Targets: instructions, wall time and peak memory at most 1.2 times the floor,"
+  echo "Targets: instructions and wall time at most ${LIMITS[0]} times the floor, peak memory"
+  echo "at most ${LIMITS[2]} times, wall time at most $DYNAMIC_WALL_LIMIT times the dynamic floor's,"
   echo "and below both peers on every figure."
   if [ ${#short[@]} -eq 0 ]; then
     echo "All met in this run."

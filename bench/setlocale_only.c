@@ -1,5 +1,5 @@
-/* The floor: the cheapest process that honours the locale, as zundate must,
- * and whose clock faketime could set: it only loads the locale's time
+/* The floor of a dynamic build: the cheapest dynamically linked process that
+ * honours the locale, as zundate must: it only loads the locale's time
  * category and ends. */
 #include <locale.h>
 

@@ -1,4 +1,4 @@
-/* For information: the floor plus the stamp's file work done in place, as
+/* For information: the dynamic floor plus the stamp's file work done in place, as
  * zundate does it on Linux: open, lock, write 86 bytes over the earlier
  * stamp, trim the file to them, close. */
 #include <fcntl.h>
