@@ -1,11 +1,12 @@
 { Prints the moment of its own build, taken from the stamp that zundate
   wrote just before the compiler ran: the project's "Execute before"
-  command runs tools/zundate, and tools is on its include path. }
+  command runs tools/zundate. The include names the stamp by its path
+  from the project, where Lazarus's code tools find it too. }
 program Hello;
 
 {$mode objfpc}{$H+}
 
-{$I ZunDate.inc}
+{$I tools/ZunDate.inc}
 
 begin
   WriteLn(CompileDate);
