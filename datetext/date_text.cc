@@ -50,7 +50,9 @@ TimeValue TimeFromReading(const platform::ClockReading& reading) {
   return {reading.hour, reading.minute, reading.second, reading.millisecond};
 }
 
-std::optional<DateValue> ReadDate() { return DateFromReading(platform::ReadLocalClock()); }
+std::optional<DateValue> ReadDate() {
+  return DateFromReading(platform::ReadLocalClock());
+}
 
 TimeValue ReadTime() { return TimeFromReading(platform::ReadLocalClock()); }
 

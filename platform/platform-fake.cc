@@ -83,7 +83,8 @@ bool ReadExecutablePath(PathText& path) {
 void ReadModuleName(PathText& name) {
   const std::string& path = Fake().executable_path;
   const size_t end = path.find_last_of(kPathDelimiters);
-  const std::string file = end == std::string::npos ? path : path.substr(end + 1);
+  const std::string file =
+      end == std::string::npos ? path : path.substr(end + 1);
   name.length = std::min(file.size(), sizeof name.bytes - 1);
   std::memcpy(name.bytes, file.data(), name.length);
   name.bytes[name.length] = '\0';

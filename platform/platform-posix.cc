@@ -36,7 +36,7 @@ bool CopyPath(const char* text, PathText& path) {
     path.bytes[0] = '\0';
     return false;
   }
-  std::memcpy(path.bytes, text, length);
+  if (length > 0) std::memcpy(path.bytes, text, length);
   path.length = length;
   path.bytes[length] = '\0';
   return true;
@@ -100,6 +100,7 @@ bool ReadExecutablePath(PathText& path) {
   // No /proc, or not this process's: the path the program was started by,
   // which the kernel hands every process. A relative one is relative to
   // the current directory at the start, which the run never changes.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
   return CopyPath(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), path);
 }
 
@@ -107,9 +108,9 @@ void ReadModuleName(PathText& name) {
   PathText path;
   ReadExecutablePath(path);
   const size_t slash = path.view().rfind('/');
-  CopyPath(slash == std::string_view::npos ? path.c_str()
-                                           : path.c_str() + slash + 1,
-           name);
+  CopyPath(
+      slash == std::string_view::npos ? path.c_str() : path.c_str() + slash + 1,
+      name);
 }
 
 size_t FileNameLength(const PathText& name) { return name.length; }

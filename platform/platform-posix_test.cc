@@ -272,20 +272,21 @@ TEST_F(PosixPlatformTest, AWritePastTheSizeLimitFailsAndTheRunGoesOn) {
 // own) the path is the one the program was started by.
 TEST(PosixPlatform, WithoutProcThePathTheProgramWasStartedBy) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace";
-  EXPECT_EQ(InChild([] {
-              if (unshare(CLONE_NEWNS) != 0 ||
-                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) !=
-                      0 ||
-                  mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
-                return 100;
-              }
-              platform::PathText path{};
-              if (!platform::ReadExecutablePath(path)) return 101;
-              const auto started_by =
-                  reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-              return path.view() == started_by ? 0 : 102;
-            }),
-            0);
+  EXPECT_EQ(
+      InChild([] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+          return 100;
+        }
+        platform::PathText path{};
+        if (!platform::ReadExecutablePath(path)) return 101;
+        const auto started_by =
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): as the kernel gives it
+            reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        return path.view() == started_by ? 0 : 102;
+      }),
+      0);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ int ToAnsi(const wchar_t* wide, int wide_length, char* ansi, int room,
     return WideCharToMultiByte(code_page, 0, wide, wide_length, ansi, room,
                                nullptr, nullptr);
   }
-  return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide,
-                             wide_length, ansi, room, nullptr, &replaced);
+  return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, wide_length,
+                             ansi, room, nullptr, &replaced);
 }
 
 // Whether `path`, as GetModuleFileNameA gave it, is the module's real path:
@@ -43,8 +43,8 @@ bool IsRealModulePath(const PathText& path) {
   if (wide_length == 0 || wide_length >= kModulePathRoom) return false;
   char ansi[kModulePathRoom];
   BOOL replaced = FALSE;
-  const int length = ToAnsi(wide, static_cast<int>(wide_length), ansi,
-                            sizeof ansi, replaced);
+  const int length =
+      ToAnsi(wide, static_cast<int>(wide_length), ansi, sizeof ansi, replaced);
   return length > 0 && !replaced &&
          path.view() == std::string_view(ansi, static_cast<size_t>(length));
 }

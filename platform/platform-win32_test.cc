@@ -145,7 +145,7 @@ TEST(Win32FileNameLength, CountsTheCharactersOfTheAnsiCodePage) {
   const NameLengthCase cases[] = {
       {"", 0},
       {d259, 259},
-      {d259.substr(1) + "\x82\xA0", 259},               // 260 bytes
+      {d259.substr(1) + "\x82\xA0", 259},                  // 260 bytes
       {d259.substr(3) + "\x82\xA0\x82\xA0\x82\xA0", 259},  // 262 bytes
       {d259 + "\x95\x5C", 260},
   };

@@ -47,7 +47,8 @@ TEST_F(OutputChannelTest, NewTextReplacesALongerOneWhole) {
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);
   // Windows empties the file now; POSIX keeps it whole until the close.
-  EXPECT_EQ(File().content, platform::kOpenForOutputEmpties ? "" : "an earlier, longer text");
+  EXPECT_EQ(File().content,
+            platform::kOpenForOutputEmpties ? "" : "an earlier, longer text");
   WriteText(channel_, "const");
   CloseChannel(channel_);
   EXPECT_EQ(File().content, "const");

@@ -1,5 +1,6 @@
 #include "stamp/stamp_path.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,10 +22,8 @@ bool IsSecondByte(std::string_view path, size_t pos,
 
 // The delimiters are one or two bytes: a loop is cheaper than memchr.
 bool IsDelimiter(std::string_view delimiters, char c) {
-  for (const char delimiter : delimiters) {
-    if (c == delimiter) return true;
-  }
-  return false;
+  return std::ranges::any_of(delimiters,
+                             [c](char delimiter) { return c == delimiter; });
 }
 
 }  // namespace

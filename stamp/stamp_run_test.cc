@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "stamp/failure.h"
 #include "platform/fake_platform.h"
+#include "stamp/failure.h"
 #include "stamp/stamp_path.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(StampRunTest, WritesTheWholeStampInOneWrite) {
   // clock is read once for the date and once for the time.
   const std::vector<std::string> calls = {
       "LoadTimeSettings", "CreateForOutput", "ReadLocalClock", "ReadLocalClock",
-      "WriteToFile",   "SetFileLength",   "CloseFile"};
+      "WriteToFile",      "SetFileLength",   "CloseFile"};
   EXPECT_EQ(Fake().calls, calls);
 }
 

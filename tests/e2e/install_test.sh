@@ -103,6 +103,70 @@ case_archive() {
   run "${EMU[@]}" "$WORK/project/$top/zundate"
   expect_silent_success
   [ -f "$WORK/project/$top/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
+  # The README's line puts the archive's files straight into tools/. It
+  # names the x86-64 archive; another build's has its own machine's name.
+  local line
+  line=$(grep -m 1 '^    mkdir -p "$PROJECT/tools" && tar -xzf ' "$README") ||
+    fail "the README has no unpacking command"
+  line=${line//linux-x86_64/${top#zundate-*-}}
+  mkdir -p "$WORK/checkout/build/default"
+  cp "$WORK/out/$top.tar.gz" "$WORK/checkout/build/default/"
+  (cd "$WORK/checkout" && PROJECT="$WORK/My Project" && eval "$line") >"$WORK/tar.log" 2>&1 ||
+    fail "unpacking: $(cat "$WORK/tar.log")"
+  (cd "$WORK/My Project/tools" && find . | sort) >"$WORK/files"
+  printf '%s\n' . ./zundate ./zundate.1 | cmp -s - "$WORK/files" ||
+    fail "unpacked: $(cat "$WORK/files")"
+  expect_run_stamps_now "$WORK/My Project/tools/ZunDate.inc" ":" \
+    "${EMU[@]}" "$WORK/My Project/tools/zundate"
+}
+
+# The README's .gitignore line keeps the stamp out of version control.
+case_gitignore_line() {
+  command -v git >/dev/null || fail "git is missing"
+  local line
+  line=$(grep -m 1 -A 2 '^in version control. In the project' "$README" | tail -n 1) ||
+    fail "the README has no .gitignore line"
+  mkdir -p "$WORK/project/tools"
+  git init -q "$WORK/project" || fail "git init"
+  printf '%s\n' "${line#    }" >"$WORK/project/.gitignore"
+  : >"$WORK/project/tools/ZunDate.inc"
+  : >"$WORK/project/tools/zundate"
+  (cd "$WORK/project" && git check-ignore -q tools/ZunDate.inc) ||
+    fail "'${line#    }' does not ignore tools/ZunDate.inc"
+  (cd "$WORK/project" && ! git check-ignore -q tools/zundate) ||
+    fail "'${line#    }' ignores the program too"
+}
+
+# Each snippet the README shows after "From [examples/FILE](...)" is made
+# of that file's own lines, so that what a user copies is what the tests
+# build.
+case_readme_snippets() {
+  local file="" in_block=0 line text checked=()
+  while IFS= read -r line; do
+    if [[ $line =~ ^From\ \[(examples/[^]]+)\] ]]; then
+      file=${BASH_REMATCH[1]}
+      in_block=0
+      continue
+    fi
+    [ -n "$file" ] || continue
+    if [[ $line == "    "* || ( $in_block -eq 1 && -z $line ) ]]; then
+      in_block=1
+      text=${line#    }
+      text=${text#"${text%%[![:space:]]*}"}
+      [ -z "$text" ] && continue
+      grep -qxF -- "$text" <(sed 's/^[[:space:]]*//; s/[[:space:]]*$//' "$EXAMPLES/../$file") ||
+        fail "README line not in $file: $text"
+      [[ " ${checked[*]} " == *" $file "* ]] || checked+=("$file")
+    elif [ "$in_block" -eq 1 ]; then
+      file=""
+      in_block=0
+    fi
+  done <"$README"
+  local expected
+  for expected in examples/pascal/hello.pas examples/pascal/Makefile \
+    examples/pascal/CMakeLists.txt examples/lazarus/hello.lpi examples/lazarus/hello.lpr; do
+    [[ " ${checked[*]} " == *" $expected "* ]] || fail "no snippet of $expected was checked"
+  done
 }
 
 e2e_main "$@"

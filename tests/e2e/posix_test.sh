@@ -181,13 +181,12 @@ case_own_directory_by_relative_path() {
 # The executable's directory is gone by the time it runs: nothing is
 # written, in particular not into the current directory.
 case_missing_directory() {
-  native_only "the emulator opens the program by its path, which is gone"
   mkdir "$WORK/gone"
   cp "$ZUNDATE" "$WORK/gone/zundate"
   exec 3<"$WORK/gone/zundate"
   rm -r "$WORK/gone"
   cd "$WORK" || fail "no directory"
-  run /proc/self/fd/3
+  run program /proc/self/fd/3
   exec 3<&-
   expect_silent_success
   [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
@@ -362,7 +361,6 @@ TABLE
 # The same without a /proc at all: a tmpfs hides it, in a mount namespace
 # of the case's own.
 case_proc_hidden() {
-  native_only "the emulator answers readlink of /proc/self/exe itself"
   command -v unshare >/dev/null || fail "unshare is missing"
   mkdir "$WORK/current"
   cd "$WORK/current" || fail "no directory"
@@ -370,7 +368,7 @@ case_proc_hidden() {
   for by in ../project/tools/zundate "$ZUNDATE"; do
     rm -f "$STAMP"
     expect_run_stamps_now "$STAMP" ":" unshare --mount --propagation private \
-      sh -c 'mount -t tmpfs none /proc && exec "$0"' "$by"
+      sh -c 'mount -t tmpfs none /proc && exec "$@"' _ "${EMU[@]}" "$by"
     [ -z "$(ls -A "$WORK/current")" ] || fail "$by: wrote into the current directory"
   done
 }
@@ -474,14 +472,13 @@ run_at_path_length() {
   ) || fail "cannot make a path of $length bytes"
   cd "$dir" || fail "no directory"
   for ((i = 0; i < half; i++)); do cd "${parts[$i]}" || fail "no directory"; done
-  run "./${rest}zundate"
+  run program "./${rest}zundate"
   cd "$WORK" || fail "no directory"
 }
 
 # Linux reports no executable path of 4096 bytes or more: such a path does
 # not fit, like a stamp path over 4095 bytes, and nothing is written.
 case_long_executable_paths() {
-  native_only "the emulator resolves the program's path itself"
   local length where found
   while read -r length where; do
     rm -rf "$WORK/deep"
