@@ -53,6 +53,21 @@ at() {
 # A stopped clock at 09:05:03 on 7 March 2026.
 at_0905() { at '2026-03-07 09:05:03' "$@"; }
 
+# The program that ships asks for no loader and needs no library of the
+# machine it runs on.
+case_static_binary() {
+  if [ "${ZUNDATE_EXPECT_STATIC:-1}" != 1 ]; then
+    echo "skipped: the dynamic build (ZUNDATE_STATIC=OFF)"
+    exit 77
+  fi
+  command -v readelf >/dev/null || fail "readelf is missing"
+  LC_ALL=C readelf -lW "$BUILT" >"$WORK/headers" 2>&1 || fail "readelf: $(cat "$WORK/headers")"
+  ! grep -q INTERP "$WORK/headers" ||
+    fail "it asks for a loader: $(grep -A 1 INTERP "$WORK/headers")"
+  LC_ALL=C readelf -dW "$BUILT" >"$WORK/dynamic" 2>&1
+  ! grep -q NEEDED "$WORK/dynamic" || fail "it needs libraries: $(grep NEEDED "$WORK/dynamic")"
+}
+
 case_exact_bytes() {
   use_test_build
   run at_0905 program "$ZUNDATE"
@@ -377,6 +392,10 @@ case_proc_hidden() {
 # ":". With a locale and a zone put there, it follows them.
 case_empty_root() {
   native_only "the empty root holds no emulator"
+  if LC_ALL=C readelf -lW "$BUILT" | grep -q INTERP; then
+    echo "skipped: the dynamic build needs its loader and libraries in the root"
+    exit 77
+  fi
   local root=$WORK/root
   mkdir -p "$root/tools" "$root/proc" "$root/zones"
   cp "$ZUNDATE" "$root/tools/zundate"
