@@ -79,6 +79,21 @@ TEST(StampRunTest, YearTheDateCannotHoldEndsTheRunWithAnEmptyStamp) {
   EXPECT_EQ(Fake().clock_reads, 1);
 }
 
+// Without its zone or locale the C library would go on in UTC and the C
+// locale: a stamp of the wrong moment. The run ends before the clock.
+TEST(StampRunTest, TimeSettingsThatDidNotFitEndTheRunWithAnEmptyStamp) {
+  StampFile().content = "earlier stamp";
+  Fake().time_settings_loaded = false;
+  const std::optional<Failure> failure = RunStamp(TakeStartupSnapshot());
+  ASSERT_TRUE(failure) << "the run went on";
+  EXPECT_STREQ(failure->class_name, "EOutOfMemory");
+  EXPECT_STREQ(failure->message, "Out of memory");
+  EXPECT_EQ(StampFile().content, "");
+  EXPECT_FALSE(StampFile().open);
+  EXPECT_TRUE(Fake().writes.empty());
+  EXPECT_EQ(Fake().clock_reads, 0);
+}
+
 TEST(StampRunTest, FailingFinalWriteLeavesAnEmptyStampAndGoesOn) {
   StampFile().content =
       "an earlier, longer stamp than the new one: " + std::string(100, 'x');
