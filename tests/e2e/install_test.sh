@@ -120,6 +120,27 @@ case_archive() {
     "${EMU[@]}" "$WORK/My Project/tools/zundate"
 }
 
+# The README's packaging lines, word for word, in a copy of the sources
+# with no build yet: each makes the archive its comment names.
+case_packaging_lines() {
+  if [ ${#EMU[@]} -gt 0 ]; then
+    echo "skipped under ${EMU[0]}: the native build's case makes every archive"
+    exit 77
+  fi
+  local source=$WORK/checkout line archive
+  mkdir -p "$source"
+  (cd "$(dirname "$README")" && tar --exclude=./build --exclude=./.git -cf - .) |
+    (cd "$source" && tar -xf -) || fail "cannot copy the sources"
+  while IFS= read -r line; do
+    archive=${line##*# }
+    archive=${archive%% *}
+    (cd "$source" && eval "${line%%#*}") >"$WORK/package.log" 2>&1 ||
+      fail "${line%%#*}: $(tail -20 "$WORK/package.log")"
+    [ -f "$source/$archive" ] || fail "no $archive after: ${line%%#*}"
+  done < <(grep '^    cmake --preset .* && cpack --preset ' "$README")
+  [ -n "${archive-}" ] || fail "the README has no packaging lines"
+}
+
 # The README's .gitignore line keeps the stamp out of version control.
 case_gitignore_line() {
   command -v git >/dev/null || fail "git is missing"
