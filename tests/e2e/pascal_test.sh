@@ -14,8 +14,11 @@ setup() {
   unset LANG LC_TIME LOCPATH ZUNDATE_CLOCK ZUNDATE_HOOK
 }
 
-# The case runs the test build in place of the shipped program.
-use_test_build() { cp "$TEST_BUILD" "$PROJECT/tools/zundate"; }
+# The case runs the test build in place of the shipped program, and says so.
+use_test_build() {
+  echo "runs the test build (its clock set by a hook)"
+  cp "$TEST_BUILD" "$PROJECT/tools/zundate"
+}
 
 # The case's build runs tools/zundate itself: under an emulator it ends
 # here, saying WHY.
