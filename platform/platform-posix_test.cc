@@ -269,13 +269,15 @@ TEST_F(PosixPlatformTest, AWritePastTheSizeLimitFailsAndTheRunGoesOn) {
 }
 
 // Without /proc (a tmpfs over it, in a mount namespace of the child's
-// own) the path is the one the program was started by.
+// own) the path is the one the program was started by. The tmpfs sits on
+// the proc mount, made private first, so it reaches no other namespace;
+// "/" may be no mount at all in a chroot.
 TEST(PosixPlatform, WithoutProcThePathTheProgramWasStartedBy) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace";
   EXPECT_EQ(
       InChild([] {
         if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(nullptr, "/proc", nullptr, MS_PRIVATE, nullptr) != 0 ||
             mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
           return 100;
         }

@@ -61,7 +61,8 @@ run() {
 
 # The last run ended with status 0 and wrote nothing to stdout or stderr.
 expect_silent_success() {
-  [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+  [ "$status" -eq 0 ] ||
+    fail "exit status $status, expected 0; stderr: $(head -c 300 "$WORK/stderr")"
   [ ! -s "$WORK/stdout" ] || fail "stdout not empty: $(head -c 300 "$WORK/stdout")"
   [ ! -s "$WORK/stderr" ] || fail "stderr not empty: $(head -c 300 "$WORK/stderr")"
 }

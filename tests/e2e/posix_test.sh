@@ -376,8 +376,16 @@ case_executable_path_unreadable() {
 TABLE
 }
 
-# The same without a /proc at all: a tmpfs hides it, in a mount namespace
-# of the case's own.
+# Runs COMMAND... with a tmpfs over /proc, in a mount namespace of its
+# own. The tmpfs sits on the proc mount, made private first, so it reaches
+# no other namespace; "/" may be no mount at all in a chroot, so its
+# propagation is left as it is.
+without_proc() {
+  unshare --mount --propagation unchanged \
+    sh -c 'mount --make-private /proc && mount -t tmpfs none /proc && exec "$@"' _ "$@"
+}
+
+# The same without a /proc at all.
 case_proc_hidden() {
   command -v unshare >/dev/null || fail "unshare is missing"
   mkdir "$WORK/current"
@@ -385,8 +393,7 @@ case_proc_hidden() {
   local by
   for by in ../project/tools/zundate "$ZUNDATE"; do
     rm -f "$STAMP"
-    expect_run_stamps_now "$STAMP" ":" unshare --mount --propagation private \
-      sh -c 'mount -t tmpfs none /proc && exec "$@"' _ "${EMU[@]}" "$by"
+    expect_run_stamps_now "$STAMP" ":" without_proc "${EMU[@]}" "$by"
     [ -z "$(ls -A "$WORK/current")" ] || fail "$by: wrote into the current directory"
   done
 }
@@ -402,14 +409,23 @@ case_empty_root() {
   local root=$WORK/root
   mkdir -p "$root/tools" "$root/proc" "$root/zones"
   cp "$ZUNDATE" "$root/tools/zundate"
-  # Runs the program there with only the settings given.
+  # Runs the program there with only the settings given. The root is
+  # built on a tmpfs over /proc (see without_proc), with a proc of its
+  # own, so that no mount reaches another namespace; the stamp and the
+  # list of the root's files are copied out.
   in_root() {
-    env -i PATH="$PATH" "$@" unshare --mount --propagation private sh -c \
-      'mount --bind /proc "$0/proc" && exec chroot "$0" /tools/zundate' "$root"
+    env -i PATH="$PATH" "$@" unshare --mount --propagation unchanged sh -c '
+      mount --make-private /proc && mount -t tmpfs none /proc &&
+        cp -r "$0/." /proc && mount -t proc proc /proc/proc || exit 125
+      chroot /proc /tools/zundate
+      status=$?
+      cp /proc/tools/ZunDate.inc "$0/tools/" 2>/dev/null
+      (cd /proc && find . -path ./proc -prune -o -type f -print | sort) >"$0.files"
+      exit $status' "$root"
   }
   expect_run_stamps_now "$root/tools/ZunDate.inc" ":" in_root
-  [ "$(find "$root" -newer "$root/tools/zundate" -type f | wc -l)" -eq 1 ] ||
-    fail "wrote more than the stamp: $(find "$root" -type f)"
+  [ "$(cat "$root.files")" = "$(printf './tools/ZunDate.inc\n./tools/zundate')" ] ||
+    fail "wrote more than the stamp: $(cat "$root.files")"
   make_locale dot UTF-8 %H.%M.%S
   cp -r "$WORK/locales" "$root/locales"
   cp /usr/share/zoneinfo/Asia/Tokyo "$root/zones/Tokyo"
