@@ -107,6 +107,11 @@ bool ReadExecutablePath(PathText& path) {
 void ReadModuleName(PathText& name) {
   PathText path;
   ReadExecutablePath(path);
+  // A path too long to report still ends in the name it was started by.
+  if (path.length == 0) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
+    CopyPath(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), path);
+  }
   const size_t slash = path.view().rfind('/');
   CopyPath(
       slash == std::string_view::npos ? path.c_str() : path.c_str() + slash + 1,

@@ -538,6 +538,17 @@ case_long_executable_paths() {
 TABLE
 }
 
+# A failure report names the module also where its path is too long for
+# the kernel to report; there is no stamp to empty.
+case_report_from_a_long_path() {
+  use_test_build
+  TZ=UTC ZUNDATE_CLOCK=253402300800 run_at_path_length 6000
+  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+  od -An -c "$WORK/stderr" | tr -d ' \n' | grep -qxE "$CONVERT_REPORT" ||
+    fail "report is: $(od -c "$WORK/stderr" | head -5)"
+  [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
+}
+
 # Runs COMMAND... with every descriptor above standard error closed.
 only_standard_streams() {
   bash -c 'for fd in /proc/$$/fd/*; do
