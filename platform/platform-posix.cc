@@ -42,9 +42,12 @@ bool CopyPath(const char* text, PathText& path) {
   return true;
 }
 
-}  // namespace
-
-namespace {
+// The path the program was started by, which the kernel hands every
+// process, /proc or not.
+bool CopyStartedByPath(PathText& path) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
+  return CopyPath(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), path);
+}
 
 // More than loading a zone file or a locale's time category ever asks
 // for, the C library's fallback arena of 1 MiB included.
@@ -97,21 +100,17 @@ bool ReadExecutablePath(PathText& path) {
     CopyPath(nullptr, path);
     return false;
   }
-  // No /proc, or not this process's: the path the program was started by,
-  // which the kernel hands every process. A relative one is relative to
-  // the current directory at the start, which the run never changes.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
-  return CopyPath(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), path);
+  // No /proc, or not this process's. A path the program was started by
+  // that is relative is relative to the current directory at the start,
+  // which the run never changes.
+  return CopyStartedByPath(path);
 }
 
 void ReadModuleName(PathText& name) {
   PathText path;
   ReadExecutablePath(path);
   // A path too long to report still ends in the name it was started by.
-  if (path.length == 0) {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
-    CopyPath(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), path);
-  }
+  if (path.length == 0) CopyStartedByPath(path);
   const size_t slash = path.view().rfind('/');
   CopyPath(
       slash == std::string_view::npos ? path.c_str() : path.c_str() + slash + 1,

@@ -60,9 +60,10 @@ void WritePascalString(OutputChannel& channel, std::string_view text) {
       ++length;
     }
     const bool quote = length < text.size() && text[length] == '\'';
-    WriteText(channel, text.substr(0, length + (quote ? 1 : 0)));
+    const size_t piece = quote ? length + 1 : length;
+    WriteText(channel, text.substr(0, piece));
     if (quote) WriteText(channel, "'");
-    text.remove_prefix(length + (quote ? 1 : 0));
+    text.remove_prefix(piece);
   }
   if (quoted) WriteText(channel, "'");
 }

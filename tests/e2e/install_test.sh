@@ -1,6 +1,7 @@
 # The installed program, its manual page and the archive of the Linux build.
 # Usage: bash install_test.sh BUILD_DIR CASE
-# ZUNDATE_EMULATOR, when set, runs the programs of another machine's build.
+# ZUNDATE_EMULATOR, when set, runs the programs of another machine's build
+# (lib.sh).
 . "$(dirname "$0")/lib.sh"
 
 README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
@@ -8,7 +9,6 @@ EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
 
 setup() {
   BUILD=$1
-  read -ra EMU <<<"${ZUNDATE_EMULATOR:-}"
   export LC_ALL=C
   unset LANG LC_TIME LOCPATH
 }
@@ -60,10 +60,7 @@ case_install_into_project() {
 # Each example, vendored as the README says and built unchanged, prints
 # the stamp of its own build.
 case_examples_vendored() {
-  if [ ${#EMU[@]} -gt 0 ]; then
-    echo "skipped under ${EMU[0]}: the examples run tools/zundate themselves"
-    exit 77
-  fi
+  native_only "the examples run tools/zundate themselves"
   local example build program
   while read -r example build program; do
     local project=$WORK/$example-$build
@@ -123,10 +120,7 @@ case_archive() {
 # The README's packaging lines, word for word, in a copy of the sources
 # with no build yet: each makes the archive its comment names.
 case_packaging_lines() {
-  if [ ${#EMU[@]} -gt 0 ]; then
-    echo "skipped under ${EMU[0]}: the native build's case makes every archive"
-    exit 77
-  fi
+  native_only "the native build's case makes every archive"
   local source=$WORK/checkout line archive
   mkdir -p "$source"
   (cd "$(dirname "$README")" && tar --exclude=./build --exclude=./.git -cf - .) |

@@ -11,6 +11,20 @@
 
 set -u
 
+# The command that runs a program built for another machine
+# (ZUNDATE_EMULATOR, as CTest sets it for a cross build); empty for this
+# machine's own programs.
+read -ra EMU <<<"${ZUNDATE_EMULATOR:-}"
+
+# The case needs programs run without an emulator: under one it ends
+# here, skipped (status 77), saying WHY.
+native_only() {
+  if [ ${#EMU[@]} -gt 0 ]; then
+    echo "skipped under ${EMU[0]}: $*"
+    exit 77
+  fi
+}
+
 e2e_main() {
   if [ "${1-}" = --list ]; then
     declare -F | sed -n 's/^declare -f case_//p'

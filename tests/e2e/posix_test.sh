@@ -13,7 +13,6 @@ setup() {
   BUILT=$1
   TEST_BUILD=$2
   MEMFD_START=$3
-  read -ra EMU <<<"${ZUNDATE_EMULATOR:-}"
   BIN=$WORK/project/tools
   mkdir -p "$BIN"
   chmod 755 "$WORK/project" "$BIN"
@@ -28,15 +27,6 @@ setup() {
 use_test_build() {
   echo "runs the test build (its clock or a file call set by a hook)"
   cp "$TEST_BUILD" "$ZUNDATE"
-}
-
-# The case needs the machine's own programs: under an emulator it ends
-# here, saying WHY.
-native_only() {
-  if [ ${#EMU[@]} -gt 0 ]; then
-    echo "skipped under ${EMU[0]}: $*"
-    exit 77
-  fi
 }
 
 # Runs the program at PATH (the emulator first, if any) with ARGUMENT...
@@ -234,13 +224,18 @@ case_file_size_limit() {
 
 # The report of a failure that ends the run: exit status 1, nothing on
 # stdout, the report REPORT (an extended regular expression over the
-# bytes as `od -c` shows them, blanks removed) on stderr, the stamp empty.
+# bytes as `od -c` shows them, blanks removed) on stderr, and the stamp
+# emptied, or with "no-stamp" second, no stamp anywhere.
 expect_failure_report() {
   [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
   [ ! -s "$WORK/stdout" ] || fail "stdout not empty"
   od -An -c "$WORK/stderr" | tr -d ' \n' | grep -qxE "$1" ||
-    fail "report is: $(od -c "$WORK/stderr")"
-  [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty"
+    fail "report is: $(od -c "$WORK/stderr" | head -5)"
+  if [ "${2-}" = no-stamp ]; then
+    [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
+  else
+    [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty"
+  fi
 }
 
 CONVERT_REPORT='ExceptionEConvertErrorinmodulezundateat[0-9A-F]{8}\.\\r\\nInvalidargumenttodateencode\.\\r\\n\\r\\n'
@@ -543,10 +538,7 @@ TABLE
 case_report_from_a_long_path() {
   use_test_build
   TZ=UTC ZUNDATE_CLOCK=253402300800 run_at_path_length 6000
-  [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-  od -An -c "$WORK/stderr" | tr -d ' \n' | grep -qxE "$CONVERT_REPORT" ||
-    fail "report is: $(od -c "$WORK/stderr" | head -5)"
-  [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
+  expect_failure_report "$CONVERT_REPORT" no-stamp
 }
 
 # Runs COMMAND... with every descriptor above standard error closed.
