@@ -6,8 +6,8 @@
 #   bash SCRIPT ARGUMENT... NAME  runs `setup ARGUMENT...`, then case NAME,
 #                                 in a fresh work directory ($WORK)
 #
-# The work directory is removed when the case passes and kept, with its
-# path printed, when it fails.
+# The work directory is removed when the case passes or is skipped, and
+# kept, with its path printed, when it fails.
 
 set -u
 
@@ -42,7 +42,7 @@ e2e_main() {
 }
 
 e2e_finish() {
-  if [ "$1" -eq 0 ]; then
+  if [ "$1" -eq 0 ] || [ "$1" -eq 77 ]; then  # passed, or skipped
     rm -rf "$WORK"
   else
     echo "kept the work directory: $WORK" >&2
