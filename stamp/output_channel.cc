@@ -66,7 +66,7 @@ void WriteTextInParts(OutputChannel& channel, std::string_view text) {
   }
 }
 
-void WriteLineEnd(OutputChannel& channel) { WriteText(channel, "\r\n"); }
+void WriteLineEnd(OutputChannel& channel) { WriteText(channel, kLineEnd); }
 
 void CloseChannel(OutputChannel& channel) {
   if (!channel.open) {

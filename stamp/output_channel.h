@@ -10,7 +10,10 @@
 
 #include "platform/platform.h"
 
+/// Holds the longest stamp whole (see kLongestStamp in stamp_lines.h).
 constexpr size_t kChannelBufferSize = 128;
+/// The line end on every platform.
+constexpr std::string_view kLineEnd = "\r\n";
 /// Recorded for an operation on a channel that is not open.
 constexpr int kChannelNotOpen = -1;
 
@@ -39,6 +42,9 @@ void WriteTextInParts(OutputChannel& channel, std::string_view text);
 
 /// WriteTextInParts, with the common case inline: the stamp's texts are a
 /// few bytes each, most of them constants the compiler copies in place.
+/// That saves about 1,860 instructions a run (bench/run.sh): without it a
+/// run costs some 1.18 times the floor's instructions, over the 1.10
+/// target. Keep it here, for the channel's own texts only.
 inline void WriteText(OutputChannel& channel, std::string_view text) {
   if (channel.open && text.size() < kChannelBufferSize - channel.count) {
     std::memcpy(channel.buffer + channel.count, text.data(), text.size());

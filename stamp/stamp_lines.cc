@@ -12,58 +12,46 @@ void WriteControlString(OutputChannel& channel, unsigned char byte) {
 
 void WriteConstant(OutputChannel& channel, std::string_view name,
                    std::string_view value) {
-  WriteText(channel, "  ");
+  WriteText(channel, kIndent);
   WriteText(channel, name);
-  WriteText(channel, " = ");
+  WriteText(channel, kEquals);
   WritePascalString(channel, value);
-  WriteText(channel, ";");
+  WriteText(channel, kEnd);
   WriteLineEnd(channel);
 }
 
 }  // namespace
 
 void WriteHeaderLines(OutputChannel& channel) {
-  WriteText(channel, "{- ZunDate.inc -}");
+  WriteText(channel, kHeaderLine);
   WriteLineEnd(channel);
-  WriteText(channel, "const");
+  WriteText(channel, kConstLine);
   WriteLineEnd(channel);
 }
 
 void WriteDateLine(OutputChannel& channel, std::string_view date_text) {
-  WriteConstant(channel, "CompileDate", date_text);
+  WriteConstant(channel, kDateName, date_text);
 }
 
 void WriteTimeLine(OutputChannel& channel, std::string_view time_text) {
-  WriteConstant(channel, "CompileTime", time_text);
+  WriteConstant(channel, kTimeName, time_text);
 }
 
 void WritePascalString(OutputChannel& channel, std::string_view text) {
   bool quoted = true;
   WriteText(channel, "'");
-  while (!text.empty()) {
-    const auto byte = static_cast<unsigned char>(text.front());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte < 32) {
       if (quoted) WriteText(channel, "'");
       quoted = false;
       WriteControlString(channel, byte);
-      text.remove_prefix(1);
       continue;
     }
     if (!quoted) WriteText(channel, "'");
     quoted = true;
-    // The bytes up to the next control byte, or through the next quote,
-    // which is doubled, in one piece.
-    size_t length = 0;
-    while (length < text.size() &&
-           static_cast<unsigned char>(text[length]) >= 32 &&
-           text[length] != '\'') {
-      ++length;
-    }
-    const bool quote = length < text.size() && text[length] == '\'';
-    const size_t piece = quote ? length + 1 : length;
-    WriteText(channel, text.substr(0, piece));
-    if (quote) WriteText(channel, "'");
-    text.remove_prefix(piece);
+    WriteText(channel, {&c, 1});
+    if (c == '\'') WriteText(channel, "'");  // doubled
   }
   if (quoted) WriteText(channel, "'");
 }

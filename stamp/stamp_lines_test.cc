@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/fake_platform.h"
 #include "platform/test_paths.h"
@@ -35,6 +36,20 @@ TEST_F(StampLinesTest, TheFourLines) {
             "  CompileDate = '03 07 2026';\r\n"
             "  CompileTime = '09:05:03';\r\n");
   EXPECT_EQ(stamp.size(), 86u);
+}
+
+// The longest stamp, with a separator written as a control string of two
+// digits, is the one kLongestStamp counts, and reaches the file whole.
+TEST_F(StampLinesTest, TheLongestStampInOneWrite) {
+  WriteHeaderLines(channel_);
+  WriteDateLine(channel_, "12 31 9999");
+  WriteTimeLine(channel_,
+                "23\x1F"
+                "59\x1F"
+                "59");
+  const std::string stamp = Written();
+  EXPECT_EQ(stamp.size(), kLongestStamp);
+  EXPECT_EQ(Fake().writes, std::vector<std::string>{stamp});
 }
 
 struct LiteralCase {
