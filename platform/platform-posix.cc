@@ -25,30 +25,6 @@ namespace platform {
 
 namespace {
 
-// How Linux names a program that runs from a memory file (memfd_create):
-// it is in no directory.
-constexpr std::string_view kMemoryFilePrefix = "/memfd:";
-
-bool CopyPath(const char* text, PathText& path) {
-  const size_t length = text != nullptr ? std::strlen(text) : 0;
-  if (length >= sizeof path.bytes) {
-    path.length = 0;
-    path.bytes[0] = '\0';
-    return false;
-  }
-  if (length > 0) std::memcpy(path.bytes, text, length);
-  path.length = length;
-  path.bytes[length] = '\0';
-  return true;
-}
-
-// The path the program was started by, which the kernel hands every
-// process, /proc or not.
-bool CopyStartedByPath(PathText& path) {
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
-  return CopyPath(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), path);
-}
-
 // More than loading a zone file or a locale's time category ever asks
 // for, the C library's fallback arena of 1 MiB included.
 constexpr size_t kLoadRoom = 2 << 20;
@@ -84,20 +60,56 @@ std::optional<std::string_view> LocaleTimeSeparator() {
 // No multibyte encoding of a POSIX system has "/" as a trailing byte.
 LeadByteSet LocaleLeadBytes() { return {}; }
 
+namespace {
+
+// How Linux names a program that runs from a memory file (memfd_create):
+// it is in no directory.
+constexpr std::string_view kMemoryFilePrefix = "/memfd:";
+
+void ClearPath(PathText& path) {
+  path.length = 0;
+  path.bytes[0] = '\0';
+}
+
+bool CopyPath(const char* text, PathText& path) {
+  const size_t length = std::strlen(text);
+  if (length >= sizeof path.bytes) {
+    ClearPath(path);
+    return false;
+  }
+  std::memcpy(path.bytes, text, length + 1);
+  path.length = length;
+  return true;
+}
+
+// The path the program was started by, which the kernel hands every
+// process, /proc or not.
+bool CopyStartedByPath(PathText& path) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
+  const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started_by == nullptr) {
+    ClearPath(path);
+    return true;
+  }
+  return CopyPath(started_by, path);
+}
+
+}  // namespace
+
 bool ReadExecutablePath(PathText& path) {
   const ssize_t length =
       readlink("/proc/self/exe", path.bytes, sizeof path.bytes - 1);
   if (length >= 0) {
     path.length = static_cast<size_t>(length);
     path.bytes[path.length] = '\0';
-    // A full room may be cut.
+    // A result that fills the room may have been cut.
     return path.length < sizeof path.bytes - 1 &&
            !path.view().starts_with(kMemoryFilePrefix);
   }
   if (errno == ENAMETOOLONG) {
     // The kernel refuses to report a path of PATH_MAX bytes or more: that
     // path exists, it only does not fit.
-    CopyPath(nullptr, path);
+    ClearPath(path);
     return false;
   }
   // No /proc, or not this process's. A path the program was started by
@@ -191,6 +203,9 @@ int WriteAll(int fd, const char* bytes, size_t count) {
       if (errno == EINTR) continue;
       return errno;
     }
+    // Nothing written of a non-empty buffer: asking again would ask for
+    // ever.
+    if (written == 0) return EIO;
     bytes += written;
     count -= static_cast<size_t>(written);
   }

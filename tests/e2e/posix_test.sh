@@ -222,6 +222,16 @@ case_file_size_limit() {
   [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty: $(od -c "$STAMP")"
 }
 
+# A write that writes nothing of the stamp, and says no error, is a
+# failed write: the stamp is left empty, at once.
+case_write_that_writes_nothing() {
+  use_test_build
+  printf 'earlier stamp' >"$STAMP"
+  ZUNDATE_HOOK=write-nothing run timeout 10 "${EMU[@]}" "$ZUNDATE"
+  expect_silent_success
+  [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty: $(od -c "$STAMP")"
+}
+
 # The report of a failure that ends the run: exit status 1, nothing on
 # stdout, the report REPORT (an extended regular expression over the
 # bytes as `od -c` shows them, blanks removed) on stderr, and the stamp

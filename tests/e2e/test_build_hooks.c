@@ -9,6 +9,7 @@
      ZUNDATE_HOOK=kill-at-write    the process is killed as it is about to
                                    write the stamp
      ZUNDATE_HOOK=kill-at-trim     ... as it is about to trim it
+     ZUNDATE_HOOK=write-nothing    each write of the stamp writes no byte
      ZUNDATE_HOOK=slow-trim        each trim waits a moment first, so that
                                    runs started together all write first
      ZUNDATE_HOOK=readlink:ERRNO   reading /proc/self/exe fails with ERRNO
@@ -58,6 +59,7 @@ int __wrap_clock_gettime(clockid_t clock, struct timespec* now) {
 /* The standard streams are never the stamp. */
 ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
   if (fd > 2 && hook_is("kill-at-write")) kill(getpid(), SIGKILL);
+  if (fd > 2 && count > 0 && hook_is("write-nothing")) return 0;
   return __real_write(fd, bytes, count);
 }
 
