@@ -40,7 +40,13 @@ if [ "$QUICK" -eq 1 ]; then
 else
   WARMUP=50 RUNS=500 ROUNDS=9 SAMPLES=21
 fi
-[ -n "$OUT" ] || { [ "$QUICK" -eq 1 ] && OUT=$WORK/RESULTS.md || OUT=$BENCH/RESULTS.md; }
+if [ -z "$OUT" ]; then
+  if [ "$QUICK" -eq 1 ]; then
+    OUT=$WORK/RESULTS.md
+  else
+    OUT=$BENCH/RESULTS.md
+  fi
+fi
 
 if [ -z "$ZUNDATE" ]; then
   ZUNDATE=$ROOT/build/default/zundate
@@ -49,7 +55,9 @@ if [ -z "$ZUNDATE" ]; then
 fi
 ZUNDATE=$(realpath "$ZUNDATE")
 
-# Each program runs from a directory of its own, where its stamp lands.
+# Each program runs from a directory of its own, where its stamp lands,
+# and is named from there: no command holds the work directory's path,
+# which may have a space.
 PYTHON=$(command -v /usr/bin/python3 python3 | head -n 1)
 NAMES=(floor dynamic_floor static empty_then_write write_in_place zundate sh python3)
 declare -A COMMAND LABEL
@@ -62,12 +70,9 @@ gcc -O2 -o "$WORK/write_in_place/write_in_place" "$BENCH/write_in_place.c"
 cp "$ZUNDATE" "$WORK/zundate/zundate"
 cp "$BENCH/zundate.sh" "$WORK/sh/zundate.sh"
 cp "$BENCH/zundate.py" "$WORK/python3/zundate.py"
-COMMAND=([floor]="$WORK/floor/floor"
-  [dynamic_floor]="$WORK/dynamic_floor/setlocale_only" [static]="$WORK/static/nothing"
-  [empty_then_write]="$WORK/empty_then_write/empty_then_write"
-  [write_in_place]="$WORK/write_in_place/write_in_place"
-  [zundate]="$WORK/zundate/zundate" [sh]="/bin/sh $WORK/sh/zundate.sh"
-  [python3]="$PYTHON $WORK/python3/zundate.py")
+COMMAND=([floor]="./floor" [dynamic_floor]="./setlocale_only" [static]="./nothing"
+  [empty_then_write]="./empty_then_write" [write_in_place]="./write_in_place"
+  [zundate]="./zundate" [sh]="/bin/sh ./zundate.sh" [python3]="$PYTHON ./zundate.py")
 LABEL=([floor]="floor: the job's own calls, gcc -O2 -static"
   [dynamic_floor]="dynamic floor: setlocale only, gcc -O2"
   [static]="do-nothing, gcc -O2 -static (for information)"
@@ -82,15 +87,18 @@ localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 || true
 
 # Runs the rest in a clean environment, no locale or fi_FI.UTF-8, from
 # program NAME's own directory, where the file-work rows write their stamps.
+# Its output goes to $WORK/tool.log, shown if it fails.
 in_setting() {
   local setting=$1 name=$2
   shift 2
   cd "$WORK/$name"
-  if [ "$setting" = none ]; then
-    env -i PATH=/usr/bin:/bin "$@"
-  else
-    env -i PATH=/usr/bin:/bin LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8 "$@"
-  fi
+  local settings=()
+  [ "$setting" = none ] || settings=(LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8)
+  env -i PATH=/usr/bin:/bin "${settings[@]}" "$@" >"$WORK/tool.log" 2>&1 || {
+    echo "bench: $1 failed for $name ($setting):" >&2
+    cat "$WORK/tool.log" >&2
+    exit 1
+  }
 }
 
 # The median of the numbers on standard input.
@@ -102,7 +110,7 @@ instructions() {
   mkdir "$dir"
   # shellcheck disable=SC2086
   in_setting "$1" "$2" valgrind --tool=callgrind --trace-children=yes \
-    --callgrind-out-file="$dir/out.%p" ${COMMAND[$2]} >/dev/null 2>&1
+    --callgrind-out-file="$dir/out.%p" ${COMMAND[$2]}
   cat "$dir"/out.* | awk '/^summary:/ { sum += $2 } END { print sum }'
 }
 
@@ -121,7 +129,7 @@ measure_wall_times() {
     for name in "${NAMES[@]}"; do
       in_setting "$setting" "$name" hyperfine -N --style none --warmup "$WARMUP" \
         --runs "$((RUNS / ROUNDS))" --export-json "$WORK/wall.$setting.$name.$round.json" \
-        "${COMMAND[$name]}" >/dev/null 2>&1
+        "${COMMAND[$name]}"
     done
   done
 }
@@ -131,7 +139,7 @@ peak_memory() {
   local i
   for ((i = 0; i < SAMPLES; i++)); do
     # shellcheck disable=SC2086
-    in_setting "$1" "$2" /usr/bin/time -v -o "$WORK/time.txt" ${COMMAND[$2]} >/dev/null 2>&1
+    in_setting "$1" "$2" /usr/bin/time -v -o "$WORK/time.txt" ${COMMAND[$2]}
     awk -F: '/Maximum resident set size/ { print $2 + 0 }' "$WORK/time.txt"
   done | median
 }
@@ -139,7 +147,7 @@ peak_memory() {
 # The system calls of the whole process and every child.
 system_calls() {
   # shellcheck disable=SC2086
-  in_setting "$1" "$2" strace -f -c -o "$WORK/strace.txt" ${COMMAND[$2]} >/dev/null 2>&1
+  in_setting "$1" "$2" strace -f -c -o "$WORK/strace.txt" ${COMMAND[$2]}
   awk '$NF == "total" { print $4 }' "$WORK/strace.txt"
 }
 

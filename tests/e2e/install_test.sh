@@ -8,9 +8,7 @@ README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
 
 setup() {
-  BUILD=$1
-  export LC_ALL=C
-  unset LANG LC_TIME LOCPATH
+  BUILD=$(realpath "$1")
 }
 
 # Renders the manual page FILE, which must give no warning at all.
@@ -79,14 +77,24 @@ lazarus lazbuild  build/hello
 TABLE
 }
 
-# The README's fixed stamp for a reproducible build, word for word.
+# The fixed stamp for a reproducible build, word for word: the README's
+# line, and the manual's lines as man shows them.
 case_fixed_stamp() {
-  local line
-  line=$(grep -m 1 '^    d=@\$SOURCE_DATE_EPOCH; ' "$README") || fail "the README has no such command"
-  mkdir -p "$WORK/project/tools"
-  (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$line") ||
-    fail "the command failed"
-  expect_stamp "$WORK/project/tools/ZunDate.inc" "11 14 2023" "'22:13:20'"
+  local readme manual where
+  readme=$(grep -m 1 '^    d=@\$SOURCE_DATE_EPOCH; ' "$README") || fail "the README has no such command"
+  MANWIDTH=80 man -l "$(dirname "$README")/doc/zundate.1" >"$WORK/page" 2>&1 || fail "man failed"
+  manual=$(sed -n '/^ *d=@\$SOURCE_DATE_EPOCH/,/^$/p' "$WORK/page")
+  [ -n "$manual" ] || fail "the manual has no such command"
+  for where in README manual; do
+    rm -rf "$WORK/project"
+    mkdir -p "$WORK/project/tools"
+    if [ "$where" = README ]; then
+      (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$readme")
+    else
+      (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$manual")
+    fi || fail "the $where's command failed"
+    expect_stamp "$WORK/project/tools/ZunDate.inc" "11 14 2023" "'22:13:20'"
+  done
 }
 
 case_manual_page() {

@@ -7,9 +7,16 @@
 #                                 in a fresh work directory ($WORK)
 #
 # The work directory is removed when the case passes or is skipped, and
-# kept, with its path printed, when it fails.
+# kept, with its path printed, when it fails. A `fail` anywhere fails the
+# case: in the case itself, or in a helper run in a subshell ($(...), a
+# pipeline, ( ... )).
 
 set -u
+
+# The programs see no locale, zone or hook of the caller's: each case
+# sets the ones it tests.
+export LC_ALL=C
+unset LANG LC_TIME LOCPATH TZ ZUNDATE_CLOCK ZUNDATE_HOOK
 
 # The command that runs a program built for another machine
 # (ZUNDATE_EMULATOR, as CTest sets it for a cross build); empty for this
@@ -35,18 +42,24 @@ e2e_main() {
   declare -F "case_$name" >/dev/null || { echo "$0: no case $name" >&2; exit 2; }
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/zundate-e2e.XXXXXX")
   chmod 755 "$WORK"
+  E2E_SHELL=$BASHPID
   trap 'e2e_finish $?' EXIT
+  trap 'exit 1' USR1  # a fail in a subshell (see fail)
   setup "${@:1:$#-1}"
   "case_$name"
+  [ ! -e "$WORK/.failed" ] || exit 1
   echo "ok $name"
 }
 
 e2e_finish() {
-  if [ "$1" -eq 0 ] || [ "$1" -eq 77 ]; then  # passed, or skipped
+  local status=$1
+  [ ! -e "$WORK/.failed" ] || status=1
+  if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then  # passed, or skipped
     rm -rf "$WORK"
   else
     echo "kept the work directory: $WORK" >&2
   fi
+  exit "$status"
 }
 
 # Ends the case with MESSAGE, saying where: each caller from here up to
@@ -58,7 +71,24 @@ fail() {
     [[ ${FUNCNAME[$i]} == case_* ]] && break
   done
   echo "FAIL at $where: $*" >&2
+  # In a subshell, exit ends only the subshell: the case is told to end
+  # too, and the record fails it even where the signal comes too late.
+  if [ "$BASHPID" != "${E2E_SHELL-$BASHPID}" ]; then
+    : >>"$WORK/.failed"
+    kill -USR1 "$E2E_SHELL" 2>/dev/null
+  fi
   exit 1
+}
+
+# Prints each WORD in single quotes, for a command that a shell of make's
+# or CMake's reads again: a space or a letter beyond ASCII stays in its
+# word.
+quoted() {
+  local word sep=""
+  for word; do
+    printf "%s'%s'" "$sep" "${word//\'/\'\\\'\'}"
+    sep=" "
+  done
 }
 
 # The stamp for DATE and TIME_LITERAL, the time already as a Pascal literal.

@@ -8,9 +8,7 @@ setup() {
   PROJECT=$WORK/project
   copy_example "$PROJECT"
   cp "$1" "$PROJECT/tools/zundate"
-  TEST_BUILD=$2
-  export LC_ALL=C
-  unset LANG LC_TIME LOCPATH ZUNDATE_CLOCK ZUNDATE_HOOK
+  TEST_BUILD=$(realpath "$2")
 }
 
 # The case runs the test build in place of the shipped program, and says so.
@@ -19,20 +17,20 @@ use_test_build() {
   cp "$TEST_BUILD" "$PROJECT/tools/zundate"
 }
 
-# The make command that stamps with the test build's clock at 13:07:09 on
-# 7 March 2026, in UTC, with the settings that come first.
-CLOCK_AT_1307="TZ=UTC ZUNDATE_CLOCK=1772888829"
+# The settings that stop the test build's clock at 13:07:09 on 7 March
+# 2026, in UTC.
+CLOCK_AT_1307=(TZ=UTC ZUNDATE_CLOCK=1772888829)
 
 case_example() {
   use_test_build
   # The project's own copy of zundate writes the stamp, the build includes it.
   expect_example_prints "$PROJECT" "03 07 2026" "13:07:09" \
-    ZUNDATE="env $CLOCK_AT_1307 ${EMU[*]} tools/zundate"
+    ZUNDATE="$(quoted env "${CLOCK_AT_1307[@]}" "${EMU[@]}" tools/zundate)"
   [ -f "$PROJECT/tools/ZunDate.inc" ] || fail "no stamp in tools/"
 }
 
 case_example_now() {
-  expect_example_prints "$PROJECT" - - ZUNDATE="${EMU[*]} tools/zundate"
+  expect_example_prints "$PROJECT" - - ZUNDATE="$(quoted "${EMU[@]}" tools/zundate)"
 }
 
 # A directory like a user's, with a space and a letter beyond ASCII.
@@ -79,7 +77,7 @@ case_make_under_a_users_directory() {
   local project=$WORK/$USERS_DIRECTORY/hello
   copy_example "$project"
   cp "$PROJECT/tools/zundate" "$project/tools/zundate"
-  (cd "$project" && make -s ZUNDATE="${EMU[*]} tools/zundate") >"$WORK/make.log" 2>&1 ||
+  (cd "$project" && make -s ZUNDATE="$(quoted "${EMU[@]}" tools/zundate)") >"$WORK/make.log" 2>&1 ||
     fail "make: $(cat "$WORK/make.log")"
   expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
 }
@@ -96,7 +94,7 @@ case_separators() {
     # shellcheck disable=SC2046
     expect_example_prints $([ "$rejected" = - ] || echo --rejected-in "$rejected") \
       "$PROJECT" "03 07 2026" "$(printf '%b' "$time")" \
-      ZUNDATE="env LOCPATH=$WORK/locales LC_ALL=$name $CLOCK_AT_1307 ${EMU[*]} tools/zundate"
+      ZUNDATE="$(quoted env "LOCPATH=$WORK/locales" "LC_ALL=$name" "${CLOCK_AT_1307[@]}" "${EMU[@]}" tools/zundate)"
   done <<'TABLE'
 quote     UTF-8      %H<U0027>%M<U0027>%S  13'07'09          -
 middot    ISO-8859-1 %H<U00B7>%M<U00B7>%S  13\xb707\xb709    delphiunicode

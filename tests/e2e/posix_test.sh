@@ -10,17 +10,15 @@
 . "$(dirname "$0")/lib.sh"
 
 setup() {
-  BUILT=$1
-  TEST_BUILD=$2
-  MEMFD_START=$3
+  BUILT=$(realpath "$1")
+  TEST_BUILD=$(realpath "$2")
+  MEMFD_START=$(realpath "$3")
   BIN=$WORK/project/tools
   mkdir -p "$BIN"
   chmod 755 "$WORK/project" "$BIN"
   cp "$BUILT" "$BIN/zundate"
   ZUNDATE=$BIN/zundate
   STAMP=$BIN/ZunDate.inc
-  export LC_ALL=C
-  unset LANG LC_TIME LOCPATH ZUNDATE_CLOCK ZUNDATE_HOOK
 }
 
 # The case runs the test build in place of the shipped program, and says so.
@@ -365,7 +363,11 @@ case_executable_path_unreadable() {
   local errno name by expected
   while read -r errno name by expected; do
     rm -f "$STAMP"
-    [ "$by" = relative ] && by=../project/tools/zundate || by=$ZUNDATE
+    if [ "$by" = relative ]; then
+      by=../project/tools/zundate
+    else
+      by=$ZUNDATE
+    fi
     ZUNDATE_HOOK="readlink:$errno" run at_0905 program "$by"
     expect_silent_success
     [ -z "$(ls -A "$WORK/current")" ] || fail "$name: wrote into the current directory"

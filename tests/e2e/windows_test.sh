@@ -9,15 +9,13 @@ WINE_RUN=$WINE_TOOLS/wine-run.sh
 . "$WINE_TOOLS/paths.sh"
 
 setup() {
-  BUILT=$1
+  BUILT=$(realpath "$1")
   BIN=$WORK/project/tools
   mkdir -p "$BIN"
   chmod 755 "$WORK/project" "$BIN"
   cp "$BUILT" "$BIN/zundate.exe"
   ZUNDATE=$BIN/zundate.exe
   STAMP=$BIN/ZunDate.inc
-  export LC_ALL=C
-  unset LANG LC_TIME LOCPATH
 }
 
 # The user's time format, which sets the locale's time separator.
@@ -180,11 +178,11 @@ case_pascal() {
   copy_example "$project"
   use_locales en_US.UTF-8
   set_time_format "HH:mm:ss"
-  expect_example_prints "$project" - - ZUNDATE="$WINE_RUN tools/zundate.exe"
+  expect_example_prints "$project" - - ZUNDATE="$(quoted "$WINE_RUN" tools/zundate.exe)"
   # The middle dot is the one byte B7 in code page 1252 (see pascal_test.sh).
   set_time_format "HH·mm·ss"
   expect_example_prints --rejected-in delphiunicode "$project" - - \
-    ZUNDATE="$WINE_RUN tools/zundate.exe"
+    ZUNDATE="$(quoted "$WINE_RUN" tools/zundate.exe)"
   grep -q "$(printf '\xb7')" "$BIN/ZunDate.inc" || fail "no middle dot in the stamp"
 }
 
@@ -208,7 +206,11 @@ case_path_under_a_code_page() {
   local ctype messages dir exe where
   while read -r ctype messages dir exe where; do
     rm -rf "${WORK:?}/run"
-    [ "$dir" = cut ] && dir=$(cut_in_a_character_directory "$WORK/run/c") || dir=$WORK/run/$dir
+    if [ "$dir" = cut ]; then
+      dir=$(cut_in_a_character_directory "$WORK/run/c")
+    else
+      dir=$WORK/run/$dir
+    fi
     mkdir -p "$dir"
     cp "$BUILT" "$dir/$exe"
     use_locales "$ctype" "$messages"
@@ -259,7 +261,11 @@ case_failure_report() {
   local ctype dir exe module stamp
   while read -r ctype dir exe module stamp; do
     rm -rf "${WORK:?}/run"
-    [ "$dir" = cut ] && dir=$(cut_in_a_character_directory "$WORK/run/c") || dir=$WORK/run/$dir
+    if [ "$dir" = cut ]; then
+      dir=$(cut_in_a_character_directory "$WORK/run/c")
+    else
+      dir=$WORK/run/$dir
+    fi
     mkdir -p "$dir"
     cp "$BUILT" "$dir/$exe"
     use_locales "$ctype"

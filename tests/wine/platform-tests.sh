@@ -33,10 +33,16 @@ failed=0
 # name | LC_CTYPE | LC_MESSAGES | directory | file | ANSI code page | path |
 # module name | tests
 while IFS='|' read -r name ctype messages dir file acp path module tests; do
-  [ "$dir" = cut ] && dir=$(cut_in_a_character_directory "$ROOT/c") || dir=$ROOT/$dir
+  if [ "$dir" = cut ]; then
+    dir=$(cut_in_a_character_directory "$ROOT/c")
+  else
+    dir=$ROOT/$dir
+  fi
   mkdir -p "$dir"
   cp "$BINARY" "$dir/$file"
-  [ "$path" = own ] && path=$(in_setup "$WINE_RUN" winepath -w "$dir/$file" 2>/dev/null | tr -d "\r")
+  if [ "$path" = own ]; then
+    path=$(in_setup "$WINE_RUN" winepath -w "$dir/$file" 2>/dev/null | tr -d "\r")
+  fi
   status=0
   in_setup ZUNDATE_EXPECT_ACP="$acp" ZUNDATE_EXPECT_PATH="$path" ZUNDATE_EXPECT_MODULE="$module" \
     "$WINE_RUN" "$dir/$file" --gtest_filter="$tests" --gtest_brief=1 || status=$?
