@@ -1,4 +1,6 @@
 // The platform layer over Win32, for the 32-bit Windows console program.
+#include "platform/platform-win32.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -9,6 +11,15 @@
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace platform {
+
+namespace win32 {
+
+AnsiConversion AnsiConversionFor(unsigned code_page) {
+  if (code_page == CP_UTF8) return {0, false};
+  return {WC_NO_BEST_FIT_CHARS, true};
+}
+
+}  // namespace win32
 
 namespace {
 
@@ -23,14 +34,11 @@ constexpr DWORD kModulePathRoom = MAX_PATH + 1;
 int ToAnsi(const wchar_t* wide, int wide_length, char* ansi, int room,
            BOOL& replaced) {
   const UINT code_page = GetACP();
+  const win32::AnsiConversion conversion = win32::AnsiConversionFor(code_page);
   replaced = FALSE;
-  // UTF-8 replaces nothing by a look-alike, and takes no flag to say so.
-  if (code_page == CP_UTF8) {
-    return WideCharToMultiByte(code_page, 0, wide, wide_length, ansi, room,
-                               nullptr, nullptr);
-  }
-  return WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide, wide_length,
-                             ansi, room, nullptr, &replaced);
+  return WideCharToMultiByte(code_page, conversion.flags, wide, wide_length,
+                             ansi, room, nullptr,
+                             conversion.reports_default ? &replaced : nullptr);
 }
 
 // Whether `path`, as GetModuleFileNameA gave it, is the module's real path:

@@ -2,6 +2,8 @@
 // files in a fresh temporary directory. tests/wine/platform-tests.sh runs
 // these under the code pages they need and says, in ZUNDATE_EXPECT_*,
 // what the system was set up as.
+#include "platform/platform-win32.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -153,6 +155,28 @@ TEST(Win32FileNameLength, CountsTheCharactersOfTheAnsiCodePage) {
     platform::PathText name = TestPath(c.name);
     EXPECT_EQ(platform::FileNameLength(name), c.characters)
         << c.name.size() << " bytes";
+  }
+}
+
+// Windows refuses WC_NO_BEST_FIT_CHARS and the used-default question for
+// UTF-8 as the ANSI code page ("Use Unicode UTF-8"), which wine takes
+// anyway: the rule is checked here, not by wine's answer.
+TEST(Win32AnsiConversion, NoLookAlikesWhereTheCodePageHasThem) {
+  struct Row {
+    unsigned code_page;
+    unsigned long flags;
+    bool reports_default;
+  };
+  const Row table[] = {
+      {1252, WC_NO_BEST_FIT_CHARS, true}, {932, WC_NO_BEST_FIT_CHARS, true},
+      {936, WC_NO_BEST_FIT_CHARS, true},  {949, WC_NO_BEST_FIT_CHARS, true},
+      {950, WC_NO_BEST_FIT_CHARS, true},  {CP_UTF8, 0, false},
+  };
+  for (const Row& row : table) {
+    const platform::win32::AnsiConversion conversion =
+        platform::win32::AnsiConversionFor(row.code_page);
+    EXPECT_EQ(conversion.flags, row.flags) << row.code_page;
+    EXPECT_EQ(conversion.reports_default, row.reports_default) << row.code_page;
   }
 }
 

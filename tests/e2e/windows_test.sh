@@ -142,7 +142,8 @@ long_directory() {
 
 # Windows counts the stamp path in characters: 259 is the longest the
 # channel takes, however many bytes the code page makes of it. A module
-# path longer than its room comes back cut: no stamp at all.
+# path longer than its room of 261 bytes comes back cut: no stamp at all
+# (z.exe in 248 characters, 7 of them "あ", is 260 bytes; 8 make 261).
 case_long_paths() {
   set_time_format "HH:mm:ss"
   mkdir "$WORK/cwd"
@@ -168,6 +169,8 @@ en_US.UTF-8  280  0  zundate.exe  nowhere
 ja_JP.UTF-8  248  1  z.exe        beside
 ja_JP.UTF-8  248  3  z.exe        beside
 ja_JP.UTF-8  249  1  z.exe        nowhere
+ja_JP.UTF-8  248  7  z.exe        beside
+ja_JP.UTF-8  248  8  z.exe        nowhere
 TABLE
 }
 
