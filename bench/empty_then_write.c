@@ -1,5 +1,5 @@
-/* For information: the dynamic floor plus the stamp's file work done by emptying
- * the file first: open, lock, empty, write 86 bytes, close. On ext4,
+/* For information: the dynamic floor plus the stamp's file work done by
+ * emptying the file first: open, lock, empty, write 86 bytes, close. On ext4,
  * emptying a file and writing it again starts its write-back at close. */
 #include <fcntl.h>
 #include <locale.h>

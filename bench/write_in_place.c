@@ -1,5 +1,5 @@
-/* For information: the dynamic floor plus the stamp's file work done in place, as
- * zundate does it on Linux: open, lock, write 86 bytes over the earlier
+/* For information: the dynamic floor plus the stamp's file work done in place,
+ * as zundate does it on Linux: open, lock, write 86 bytes over the earlier
  * stamp, trim the file to them, close. */
 #include <fcntl.h>
 #include <locale.h>
