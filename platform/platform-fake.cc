@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "platform/fake_platform.h"
 
@@ -17,18 +19,19 @@ struct FakeSystem {
   std::vector<OpenFile> handles;  // a handle is an index into this list
 };
 
-FakeSystem* fake = nullptr;
+std::optional<FakeSystem> fake;
 
 // Every test starts with a new fake system.
 class NewFakeForEachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo& /*test*/) override {
-    delete fake;
-    fake = new FakeSystem;
+    fake.emplace();
   }
 };
 
+// The listener list takes ownership.
 const bool kListening = [] {
-  testing::UnitTest::GetInstance()->listeners().Append(new NewFakeForEachTest);
+  testing::UnitTest::GetInstance()->listeners().Append(
+      std::make_unique<NewFakeForEachTest>().release());
   return true;
 }();
 

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
@@ -51,8 +53,9 @@ class PosixPlatformTest : public testing::Test {
     stamp_ = directory_ + "/ZunDate.inc";
   }
   void TearDown() override {
-    const std::string command = "rm -rf '" + directory_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(directory_, error);
+    EXPECT_FALSE(error) << error.message();
   }
 
   std::string directory_;
