@@ -1,9 +1,9 @@
 // The platform layer over POSIX and Linux.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <link.h>
 #include <sys/auxv.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,46 +11,33 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/load_memory-posix.h"
 #include "platform/platform.h"
 #include "platform/time_format.h"
 
 // The ELF header of this executable: where it was loaded.
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the linker's own name
 extern "C" const char __ehdr_start[] __attribute__((visibility("hidden")));
+// This executable's dynamic section (link.h): none in a static program.
+#pragma weak _DYNAMIC
 
 namespace platform {
 
-namespace {
-
-// More than loading a zone file or a locale's time category ever asks
-// for, the C library's fallback arena of 1 MiB included.
-constexpr size_t kLoadRoom = 2 << 20;
-
-// Whether the process could still map kLoadRoom of memory.
-bool HasLoadRoom() {
-  void* const room = mmap(nullptr, kLoadRoom, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (room == MAP_FAILED) return false;
-  munmap(room, kLoadRoom);
-  return true;
-}
-
-}  // namespace
-
 // The zone file and the locale are read now, while descriptors are to be
 // had. Where either cannot be loaded the C library goes on in UTC or the
-// C locale, silently, and its errno no longer tells why. A zone or locale
-// that is not there is the user's setting; one that did not fit in memory
-// is a failure, and is told apart by the room that is left.
+// C locale, silently. A zone or locale that is not there is the user's
+// setting; one that did not fit in memory is a failure (load_memory).
 bool LoadTimeSettings() {
   errno = 0;
   tzset();
-  const bool zone_failed = errno != 0;
-  const bool locale_failed = setlocale(LC_TIME, "") == nullptr;
-  return (!zone_failed && !locale_failed) || HasLoadRoom();
+  if (load_memory::ZoneLoadRanShort(errno)) return false;
+  const bool archive_fits = load_memory::ArchiveFits();
+  if (setlocale(LC_TIME, "") != nullptr) return true;
+  return archive_fits && load_memory::LocaleLoadFits();
 }
 
 std::optional<std::string_view> LocaleTimeSeparator() {
@@ -61,10 +48,6 @@ std::optional<std::string_view> LocaleTimeSeparator() {
 LeadByteSet LocaleLeadBytes() { return {}; }
 
 namespace {
-
-// How Linux names a program that runs from a memory file (memfd_create):
-// it is in no directory.
-constexpr std::string_view kMemoryFilePrefix = "/memfd:";
 
 void ClearPath(PathText& path) {
   path.length = 0;
@@ -82,29 +65,68 @@ bool CopyPath(const char* text, PathText& path) {
   return true;
 }
 
+// Whether a dynamic program was started by its loader by hand (ld.so
+// PROGRAM): the kernel then started the loader, so that /proc/self/exe
+// names it, and loaded no interpreter for it (AT_BASE 0). The loader
+// hands on the program's own path as the one it was started by.
+bool StartedByItsLoader() {
+  return _DYNAMIC != nullptr && getauxval(AT_BASE) == 0;
+}
+
+// How Linux names a program that runs from a memory file (memfd_create):
+// "/memfd:NAME (deleted)", a name without "/", in no directory. A real
+// directory may start with "/memfd:" too.
+bool IsMemoryFile(std::string_view path) {
+  constexpr std::string_view kPrefix = "/memfd:";
+  constexpr std::string_view kSuffix = " (deleted)";
+  return path.starts_with(kPrefix) && path.ends_with(kSuffix) &&
+         path.find('/', 1) == std::string_view::npos;
+}
+
+// Whether the file at `path` is this program: its ELF header and program
+// headers, as loaded at __ehdr_start, are the file's first bytes. A script
+// that names this program as its interpreter is not.
+bool IsThisProgram(const PathText& path) {
+  const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(__ehdr_start);
+  const size_t length = header->e_phoff + header->e_phnum * sizeof(ElfW(Phdr));
+  char bytes[4096];
+  if (length > sizeof bytes) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  const ssize_t read = pread(fd, bytes, length, 0);
+  close(fd);
+  return read == static_cast<ssize_t>(length) &&
+         std::memcmp(bytes, __ehdr_start, length) == 0;
+}
+
 // The path the program was started by, which the kernel hands every
-// process, /proc or not.
-bool CopyStartedByPath(PathText& path) {
+// process, /proc or not, resolved as /proc/self/exe is: through symbolic
+// links to the file itself. A relative one is relative to the current
+// directory at the start, which the run never changes.
+bool ReadStartedByPath(PathText& path) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
   const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (started_by == nullptr) {
+  static_assert(sizeof path.bytes >= PATH_MAX, "room for realpath");
+  if (started_by == nullptr || realpath(started_by, path.bytes) == nullptr) {
     ClearPath(path);
-    return true;
+    return false;
   }
-  return CopyPath(started_by, path);
+  path.length = std::strlen(path.bytes);
+  return true;
 }
 
 }  // namespace
 
 bool ReadExecutablePath(PathText& path) {
+  if (StartedByItsLoader())
+    return ReadStartedByPath(path) && IsThisProgram(path);
   const ssize_t length =
       readlink("/proc/self/exe", path.bytes, sizeof path.bytes - 1);
   if (length >= 0) {
     path.length = static_cast<size_t>(length);
     path.bytes[path.length] = '\0';
     // A result that fills the room may have been cut.
-    return path.length < sizeof path.bytes - 1 &&
-           !path.view().starts_with(kMemoryFilePrefix);
+    return path.length < sizeof path.bytes - 1 && !IsMemoryFile(path.view());
   }
   if (errno == ENAMETOOLONG) {
     // The kernel refuses to report a path of PATH_MAX bytes or more: that
@@ -112,17 +134,17 @@ bool ReadExecutablePath(PathText& path) {
     ClearPath(path);
     return false;
   }
-  // No /proc, or not this process's. A path the program was started by
-  // that is relative is relative to the current directory at the start,
-  // which the run never changes.
-  return CopyStartedByPath(path);
+  // No /proc, or not this process's.
+  return ReadStartedByPath(path) && IsThisProgram(path);
 }
 
 void ReadModuleName(PathText& name) {
   PathText path;
-  ReadExecutablePath(path);
-  // A path too long to report still ends in the name it was started by.
-  if (path.length == 0) CopyStartedByPath(path);
+  // Where the path is too long to report, or not this program's, the name
+  // the program was started by (argv[0]) still ends in its file name.
+  if (!ReadExecutablePath(path) && !CopyPath(program_invocation_name, path)) {
+    ClearPath(path);
+  }
   const size_t slash = path.view().rfind('/');
   CopyPath(
       slash == std::string_view::npos ? path.c_str() : path.c_str() + slash + 1,
@@ -164,6 +186,20 @@ bool IsRegularFile(int fd) {
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Locks the whole file for this run, or fails with EWOULDBLOCK where
+// another run holds it. A file system without flock (ENOLCK, EOPNOTSUPP,
+// ENOSYS: some network, FUSE and shared-folder ones) often has POSIX
+// record locks; where it has neither, the stamp is written unlocked.
+int LockWhole(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  if (errno == EWOULDBLOCK) return EWOULDBLOCK;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;  // from the start, to the end and beyond
+  if (fcntl(fd, F_SETLK, &whole) == 0) return 0;
+  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : 0;
+}
+
 }  // namespace
 
 int CreateForOutput(const PathText& name, FileHandle& file) {
@@ -178,14 +214,8 @@ int CreateForOutput(const PathText& name, FileHandle& file) {
   if (fd < 0) return errno;
   // The lock comes before any byte is written or cut, so that two runs
   // never mix their stamps. Only a lock that another run holds stops the
-  // run: a file system that has no locks (ENOLCK, EOPNOTSUPP, ENOSYS)
-  // still gets its stamp.
-  int failure = 0;
-  if (!IsRegularFile(fd)) {
-    failure = EINVAL;
-  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    failure = errno;
-  }
+  // run.
+  const int failure = IsRegularFile(fd) ? LockWhole(fd) : EINVAL;
   if (failure != 0) {
     close(fd);
     return failure;
@@ -231,6 +261,9 @@ int CloseFile(FileHandle file) {
 }
 
 void WriteStandardError(std::string_view text) {
+  // A pipe whose reader has gone must fail the write, not end the run
+  // with SIGPIPE instead of its status.
+  signal(SIGPIPE, SIG_IGN);
   WriteAll(STDERR_FILENO, text.data(), text.size());
 }
 

@@ -70,8 +70,9 @@ extern const int kHeldElsewhereError;
 
 /// Loads the local time zone and the locale's time category, before the
 /// run opens any file, so that a later shortage of descriptors cannot
-/// change them. False when the system ran out of memory on the way: the
-/// clock or the separator would then silently be the system's defaults.
+/// change them. False when memory, not a missing setting, kept either
+/// from loading: the clock or the separator would then silently be the
+/// system's defaults.
 bool LoadTimeSettings();
 
 /// The time separator the user's locale sets, at most one byte, or nothing
@@ -83,10 +84,10 @@ std::optional<std::string_view> LocaleTimeSeparator();
 /// where it has none.
 LeadByteSet LocaleLeadBytes();
 
-/// Fills `path` with the running executable's full path; an empty path
-/// when the system cannot tell it at all. Returns false when the system
-/// reported the path only in part, or not as it really is, or names no
-/// directory the executable is in: `path` then holds what it did report.
+/// Fills `path` with the running executable's full path. Returns false
+/// when the system cannot tell it at all, reported it only in part or not
+/// as it really is, or names no directory the executable is in: `path`
+/// then holds what it did report, if anything.
 bool ReadExecutablePath(PathText& path);
 
 /// Fills `name` with the file name of the running executable, for the

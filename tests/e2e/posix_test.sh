@@ -1,10 +1,11 @@
 # End-to-end tests of the Linux executable.
-# Usage: bash posix_test.sh ZUNDATE TEST_BUILD MEMFD_START CASE
+# Usage: bash posix_test.sh ZUNDATE TEST_BUILD MEMFD_START LIMITED_START DYNAMIC CASE
 #
 # Every case runs ZUNDATE, the program that ships, except those that set
 # the clock or stop the run at a file call: they run TEST_BUILD, the same
 # object files linked with those calls redirected (test_build_hooks.c),
-# and say so with use_test_build. ZUNDATE_EMULATOR, when set, is the
+# and say so with use_test_build; the start by the loader runs DYNAMIC,
+# the same linked dynamically. ZUNDATE_EMULATOR, when set, is the
 # command that runs a program built for another machine; a case it cannot
 # reach says why and is skipped (status 77).
 . "$(dirname "$0")/lib.sh"
@@ -13,6 +14,8 @@ setup() {
   BUILT=$(realpath "$1")
   TEST_BUILD=$(realpath "$2")
   MEMFD_START=$(realpath "$3")
+  LIMITED_START=$(realpath "$4")
+  DYNAMIC=$(realpath "$5")
   BIN=$WORK/project/tools
   mkdir -p "$BIN"
   chmod 755 "$WORK/project" "$BIN"
@@ -211,6 +214,17 @@ case_memory_file_start() {
   [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
 }
 
+# A real directory whose name starts as a memory file's does ("/memfd:")
+# is a directory like any other: the stamp lands beside the program.
+case_directory_named_like_a_memory_file() {
+  native_only "the root holds no emulator"
+  static_only
+  local root=$WORK/root
+  mkdir -p "$root/memfd:tools" "$root/proc"
+  cp "$ZUNDATE" "$root/memfd:tools/zundate"
+  expect_run_stamps_now "$root/memfd:tools/ZunDate.inc" ":" in_root "$root" /memfd:tools/zundate
+}
+
 # A size limit (ulimit -f) makes the write fail like a full disk: the
 # stamp is left empty, and the build goes on.
 case_file_size_limit() {
@@ -256,72 +270,207 @@ case_year_the_date_cannot_hold() {
   expect_failure_report "$CONVERT_REPORT"
 }
 
-# With too little memory to load the zone and the locale, a run ends in
-# the report or writes the stamp they ask for, never one in UTC or with
-# the C locale's separator.
-case_address_space_sweep() {
-  native_only "the limit would be the emulator's"
-  make_locale dot UTF-8 %H.%M.%S
-  local limit before after reported=0 stamped=0
-  # Page by page where the program starts but its loads may not fit.
-  for limit in $(seq 1000 4 1600) $(seq 1700 100 4000); do
-    rm -f "$STAMP"
-    before=$(TZ=Asia/Tokyo now)
-    run env TZ=Asia/Tokyo LOCPATH="$WORK/locales" LC_ALL=dot \
-      prlimit --as=$((limit * 1024)) "$ZUNDATE"
-    after=$(TZ=Asia/Tokyo now)
-    case $status in
-      0) expect_silent_success
-         expect_stamp_of_now "$STAMP" "." "$before" "$after"
-         stamped=$((stamped + 1)) ;;
-      1) expect_failure_report "$MEMORY_REPORT"
-         reported=$((reported + 1)) ;;
-      *) # Killed before main, by the kernel: no stamp was begun.
-         [ ! -e "$STAMP" ] || fail "$limit KiB: status $status left a stamp" ;;
-    esac
-  done
-  [ "$reported" -gt 0 ] && [ "$stamped" -gt 0 ] ||
-    fail "the sweep missed the limits that matter: $reported reports, $stamped stamps"
+# The report into a pipe whose reader has gone: the run still ends with
+# its status, 1. (SIGPIPE as a build tool leaves it, not ignored.)
+case_report_into_a_closed_pipe() {
+  use_test_build
+  printf 'earlier stamp' >"$STAMP"
+  local result=$WORK/status
+  { sleep 0.2
+    TZ=UTC ZUNDATE_CLOCK=253402300800 env --default-signal=PIPE "${EMU[@]}" "$ZUNDATE" 2>&1 >/dev/null
+    echo $? >"$result"
+  } | true
+  [ "$(cat "$result")" = 1 ] || fail "exit status $(cat "$result"), expected 1"
+  [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty"
 }
 
-# Runs whose stamps differ in length, started together: what they leave
-# is one whole stamp, with no byte of another's.
-case_concurrent_runs() {
-  use_test_build
-  local name charmap t_fmt sep names=() seps=()
-  while read -r name charmap t_fmt sep; do
-    make_locale "$name" "$charmap" "$t_fmt"
-    names+=("$name")
-    seps+=("$sep")
-  done <<'TABLE'
-none  UTF-8  %H%M%S                -
-colon UTF-8  %H:%M:%S              :
-tab   UTF-8  %H<U0009>%M<U0009>%S  '#9'
+# Makes in ROOT what a system keeps for the C library's time settings: a
+# locale archive holding fi_FI.UTF-8 only, two zones, a zone of 16000
+# transitions (over 128 KiB, which the C library maps apart), the alias
+# table, and an /etc/localtime that names no file.
+make_time_settings_root() {
+  local root=$1 months=(Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec) i
+  mkdir -p "$root/usr/lib/locale" "$root/usr/share/zoneinfo/Europe" \
+    "$root/usr/share/zoneinfo/Asia" "$root/usr/share/locale" "$root/etc"
+  localedef --prefix="$root" -i fi_FI -f UTF-8 fi_FI.UTF-8 >/dev/null 2>&1
+  [ -s "$root/usr/lib/locale/locale-archive" ] || fail "localedef made no archive"
+  cp /usr/share/zoneinfo/Europe/Helsinki "$root/usr/share/zoneinfo/Europe/"
+  cp /usr/share/zoneinfo/Asia/Tokyo "$root/usr/share/zoneinfo/Asia/"
+  [ ! -e /usr/share/locale/locale.alias ] || cp -L /usr/share/locale/locale.alias "$root/usr/share/locale/"
+  {
+    echo "Zone Big/Zone 0:00 - LMT 1900"
+    for ((i = 0; i < 16000; i++)); do
+      echo "  $((1 + i % 2)):00 - T$((1 + i % 2))X $((1901 + i / 336)) ${months[i / 28 % 12]} $((1 + i % 28))"
+    done
+    echo "  3:00 - CCC"
+  } >"$WORK/big.zi"
+  zic -d "$root/usr/share/zoneinfo" "$WORK/big.zi" || fail "zic made no zone"
+  [ "$(stat -c %s "$root/usr/share/zoneinfo/Big/Zone")" -gt 131072 ] || fail "the big zone is small"
+  ln -s /usr/share/zoneinfo/Nowhere "$root/etc/localtime"
+}
+
+# Under an address space or data limit, with any locale and zone setting,
+# present or missing, a run writes the stamp an unlimited run writes, or
+# ends in the report with an empty stamp only where memory kept a setting
+# from loading: never for a setting that loads nothing, and for one that
+# does only below every limit at which it stamps. (A run the kernel ends
+# before main has begun no stamp.)
+case_memory_limits() {
+  native_only "the limit would be the emulator's"
+  static_only
+  local root=$WORK/root archive_kib
+  mkdir -p "$root/tools" "$root/proc"
+  cp "$ZUNDATE" "$root/tools/zundate"
+  cp "$LIMITED_START" "$root/limited_start"
+  make_time_settings_root "$root"
+  archive_kib=$(($(stat -c %s "$root/usr/lib/locale/locale-archive") / 1024))
+  # The settings: whether a report may come under an address space and a
+  # data limit, the zone date(1) shows, the separator, and the variables.
+  # A report under a data limit is right only where the heap is short: the
+  # archive is mapped read-only, which that limit does not count.
+  cat >"$WORK/settings" <<'TABLE'
+fi_FI      yes yes Europe/Helsinki  .  LC_ALL=fi_FI.UTF-8 TZ=Europe/Helsinki
+missing    yes no  Asia/Tokyo       :  LANG=en_US.UTF-8 TZ=Asia/Tokyo
+c_zone     yes yes Asia/Tokyo       :  LC_ALL=C TZ=Asia/Tokyo
+no_zone    no  no  UTC              :  LC_ALL=C TZ=Nowhere/City
+posix_tz   no  no  <+0545>-5:45     :  LC_ALL=C TZ=<+0545>-5:45
+posix_fi   yes yes <+0545>-5:45     .  LC_ALL=fi_FI.UTF-8 TZ=<+0545>-5:45
+dangling   no  no  UTC              :  LC_ALL=C
+big_zone   yes yes big              :  LC_ALL=C TZ=/usr/share/zoneinfo/Big/Zone
 TABLE
-  # Each run waits at the gate for its line, so that they start together,
-  # and holds its trim back, so that without the lock they would all write
-  # before any of them trims.
+  # The limits: unlimited first, page by page where the program starts,
+  # then by 32 KiB past the archive; data page by page over the heap.
+  {
+    echo "none 0"
+    for kib in $(seq 1000 4 1400) $(seq 1432 32 $((archive_kib + 2048))); do echo "as $kib"; done
+    for kib in $(seq 0 4 400) $(seq 432 32 2600); do echo "data $kib"; done
+  } >"$WORK/limits"
+  # Each run in the root: its status, the moment around it in the row's
+  # zone (by bash itself, from the precise clock), its stamp and its
+  # output, under $WORK/runs.
+  cat >"$WORK/sweep.sh" <<'SWEEP'
+set -u
+work=$1 chroot=$(command -v chroot)
+mkdir -p "$work/runs"
+while read -r name _ _ zone _ settings; do
+  [ "$zone" = big ] && zone=/proc/usr/share/zoneinfo/Big/Zone
+  while read -r kind kib; do
+    out=$work/runs/$name.$kind.$kib
+    rm -f /proc/tools/ZunDate.inc
+    TZ=$zone printf '%(%Y %m %d %H:%M:%S)T\n' "${EPOCHREALTIME%.*}" >"$out.before"
+    # shellcheck disable=SC2086
+    env -i $settings "$chroot" /proc /limited_start "$kind" "$kib" /tools/zundate \
+      >"$out.stdout" 2>"$out.stderr" </dev/null
+    echo $? >"$out.status"
+    TZ=$zone printf '%(%Y %m %d %H:%M:%S)T\n' "${EPOCHREALTIME%.*}" >"$out.after"
+    [ ! -e /proc/tools/ZunDate.inc ] || cp /proc/tools/ZunDate.inc "$out.inc"
+  done <"$work/limits"
+done <"$work/settings"
+SWEEP
+  with_root "$root" bash "$WORK/sweep.sh" "$WORK" || fail "the sweep did not run"
+  local name as_may data_may zone sep kind kib out status stamped reported
+  while read -r name as_may data_may zone sep _; do
+    [ "$zone" != big ] || zone=$root/usr/share/zoneinfo/Big/Zone
+    for kind in none as data; do
+      echo "checking $name under $kind limits"
+      # The limits of this row and kind, highest first: below the first
+      # that reported, none may stamp.
+      stamped="" reported=""
+      while read -r kib; do
+        out=$WORK/runs/$name.$kind.$kib
+        status=$(cat "$out.status")
+        case $status in
+          0)
+            [ ! -s "$out.stdout" ] && [ ! -s "$out.stderr" ] ||
+              fail "$name, $kind $kib KiB: output: $(cat "$out.stdout" "$out.stderr")"
+            expect_stamp_of_now "$out.inc" "$sep" "$(cat "$out.before")" "$(cat "$out.after")"
+            [ -z "$reported" ] || fail "$name, $kind $kib KiB: stamped, though $reported KiB reported"
+            stamped=$kib ;;
+          1)
+            local may=$as_may
+            [ "$kind" = data ] && may=$data_may
+            [ "$may" = yes ] || fail "$name, $kind $kib KiB: a report, for a setting memory cannot keep"
+            reported=${reported:-$kib}
+            od -An -c "$out.stderr" | tr -d ' \n' | grep -qxE "$MEMORY_REPORT" ||
+              fail "$name, $kind $kib KiB: report is $(od -c "$out.stderr" | head -5)"
+            [ -f "$out.inc" ] && [ ! -s "$out.inc" ] || fail "$name, $kind $kib KiB: stamp not left empty" ;;
+          *)
+            [ ! -e "$out.inc" ] || fail "$name, $kind $kib KiB: status $status left a stamp" ;;
+        esac
+      done < <(awk -v k="$kind" '$1 == k { print $2 }' "$WORK/limits" | sort -rn)
+      [ -n "$stamped" ] || fail "$name: no run stamped under $kind limits"
+    done
+  done <"$WORK/settings"
+  # The sweep reaches the band where the archive does not fit.
+  grep -qx 1 "$WORK"/runs/fi_FI.as.*.status || fail "no limit kept fi_FI.UTF-8 from loading"
+}
+
+# Starts 12 runs together under the hooks HOOKS (the test build's), whose
+# stamps differ in length: no separator, ":" and a tab, taking turns. Each
+# run waits at a gate for its line, so that they start together, and
+# holds its trim back, so that without a lock they would all write before
+# any of them trims.
+run_together() {
+  local hooks=$1 names=(none colon tab) i pids=()
+  rm -f "$WORK/gate" "$WORK"/out.*
   mkfifo "$WORK/gate"
   exec 5<>"$WORK/gate"
-  local i pids=()
   for i in $(seq 12); do
     (read -r _ <"$WORK/gate"
-     exec env ZUNDATE_HOOK=slow-trim LOCPATH="$WORK/locales" \
+     exec env ZUNDATE_HOOK="slow-trim,$hooks" LOCPATH="$WORK/locales" \
        LC_ALL=${names[$((i % 3))]} "${EMU[@]}" "$ZUNDATE") >"$WORK/out.$i" 2>&1 &
     pids+=($!)
   done
   printf '\n%.0s' "${pids[@]}" >&5
-  for i in "${pids[@]}"; do wait "$i" || fail "a run ended with status $?"; done
+  for i in "${pids[@]}"; do wait "$i" || fail "$hooks: a run ended with status $?"; done
   exec 5>&-
-  cat "$WORK"/out.* | grep -q . && fail "a run wrote output"
-  local time whole=""
+  ! cat "$WORK"/out.* | grep -q . || fail "$hooks: a run wrote output"
+}
+
+# STAMP is one whole stamp of the three run_together starts.
+expect_whole_stamp_of_a_run() {
+  local time sep
   time=$(stamp_literal "$STAMP" 4)
-  for sep in "${seps[@]}"; do
-    [ "$sep" = - ] && sep=""
+  for sep in "" ":" "'#9'"; do
     [[ "$time" =~ ^[0-2][0-9]"$sep"[0-5][0-9]"$sep"[0-5][0-9]$ ]] || continue
-    stamp_bytes "$(stamp_literal "$STAMP" 3)" "'$time'" | cmp -s - "$STAMP" && whole=yes
+    stamp_bytes "$(stamp_literal "$STAMP" 3)" "'$time'" | cmp -s - "$STAMP" && return 0
   done
-  [ -n "$whole" ] || fail "no whole stamp: $(od -c "$STAMP")"
+  fail "$1: no whole stamp: $(od -c "$STAMP")"
+}
+
+# Runs whose stamps differ in length, started together, leave one whole
+# stamp: by flock, or by a POSIX record lock where the file system has no
+# flock. Where it has no lock at all, the limit the README states: a run's
+# stamp whole up to the shortest stamp's length, 84 bytes, then the rest
+# of it, of another, or NUL bytes, up to a run's length.
+case_concurrent_runs() {
+  use_test_build
+  make_locale none UTF-8 %H%M%S
+  make_locale colon UTF-8 %H:%M:%S
+  make_locale tab UTF-8 '%H<U0009>%M<U0009>%S'
+  local hooks expected length start time_start
+  start=$(printf "{- ZunDate.inc -}\r\nconst\r\n  CompileDate = '")
+  # The first 11 bytes of a time literal: ":", none or a tab between.
+  time_start="('[0-9]{2}:[0-9]{2}:[0-9]{2}';|'[0-9]{6}';\\\\r\\\\n|'[0-9]{2}'#9'[0-9]{2}'#)"
+  while read -r hooks expected; do
+    run_together "$hooks"
+    if [ "$expected" = whole ]; then
+      expect_whole_stamp_of_a_run "$hooks"
+      continue
+    fi
+    length=$(stat -c %s "$STAMP")
+    [[ " 84 86 92 " == *" $length "* ]] || fail "$hooks: a stamp of $length bytes"
+    # Bytes 43 to 83 as od shows them, blanks removed: the date, then the
+    # time literal up to where the shortest stamp (no separator) ends.
+    printf '%s' "$start" | cmp -s -n 43 - "$STAMP" &&
+      tail -c +44 "$STAMP" | head -c 41 | od -An -c | tr -d ' \n' |
+      grep -qxE "[0-9]{8}';\\\\r\\\\nCompileTime=$time_start" ||
+      fail "$hooks: no whole stamp at the start: $(od -c "$STAMP")"
+  done <<'TABLE'
+-                        whole
+flock:37                 whole
+flock:95,fcntl-lock:37   unlocked
+TABLE
 }
 
 # Another process holds the stamp's lock: the run writes nothing.
@@ -332,14 +481,25 @@ case_held_lock() {
   expect_bytes "$STAMP" "earlier stamp"
 }
 
-# Only a lock held elsewhere keeps the run from writing; a file system
-# that has no locks to give gets its stamp.
+# Only a lock held elsewhere keeps the run from writing: a flock, or where
+# the file system has no flock, a POSIX record lock. A file system that has
+# no locks to give at all gets its stamp.
 case_lock_failures() {
   use_test_build
-  local errno name expected
-  while read -r errno name expected; do
+  local hooks holder expected
+  while read -r hooks holder expected; do
     printf 'earlier stamp' >"$STAMP"
-    ZUNDATE_HOOK="flock:$errno" run at_0905 program "$ZUNDATE"
+    case $holder in
+      -) ZUNDATE_HOOK=$hooks run at_0905 program "$ZUNDATE" ;;
+      record)
+        command -v python3 >/dev/null || fail "python3 is missing"
+        ZUNDATE_HOOK=$hooks run python3 -c '
+import fcntl, os, subprocess, sys
+with open(sys.argv[1], "r+") as stamp:
+    fcntl.lockf(stamp, fcntl.LOCK_EX)
+    sys.exit(subprocess.run(sys.argv[2:]).returncode)' "$STAMP" \
+          env TZ=UTC ZUNDATE_CLOCK="$(epoch '2026-03-07 09:05:03')" "${EMU[@]}" "$ZUNDATE" ;;
+    esac
     expect_silent_success
     if [ "$expected" = stamp ]; then
       expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
@@ -347,10 +507,15 @@ case_lock_failures() {
       expect_bytes "$STAMP" "earlier stamp"
     fi
   done <<'TABLE'
-37  ENOLCK       stamp
-95  EOPNOTSUPP   stamp
-38  ENOSYS       stamp
-11  EWOULDBLOCK  earlier
+flock:37                   -       stamp
+flock:95                   -       stamp
+flock:38                   -       stamp
+flock:11                   -       earlier
+flock:37                   record  earlier
+flock:95                   record  earlier
+flock:37,fcntl-lock:37     -       stamp
+flock:38,fcntl-lock:95     -       stamp
+flock:37,fcntl-lock:11     -       earlier
 TABLE
 }
 
@@ -392,45 +557,124 @@ without_proc() {
     sh -c 'mount --make-private /proc && mount -t tmpfs none /proc && exec "$@"' _ "$@"
 }
 
-# The same without a /proc at all.
+# Without /proc, the stamp lands where it does with /proc: beside the
+# program itself, also when it was started through a symbolic link (by
+# its path, a relative one, or found on PATH), and nowhere when the path
+# it was started by is another file's (a script it interprets).
 case_proc_hidden() {
   command -v unshare >/dev/null || fail "unshare is missing"
+  mkdir "$WORK/current" "$WORK/bin"
+  cd "$WORK/current" || fail "no directory"
+  ln -s "$ZUNDATE" "$WORK/bin/link"
+  ln -s ../project/tools/zundate "$WORK/bin/relative-link"
+  printf '#!%s\n' "$ZUNDATE" >"$WORK/bin/script"
+  chmod +x "$WORK/bin/script"
+  local how by where
+  while read -r how by where; do
+    rm -f "$STAMP"
+    case $how in
+      path)
+        if [ ${#EMU[@]} -eq 0 ]; then
+          PATH=$WORK/bin:$PATH run without_proc "$by"
+        else
+          PATH=$WORK/bin:$PATH run without_proc bash -c 'exec "$@" "$(command -v "$0")"' "$by" "${EMU[@]}"
+        fi ;;
+      script)
+        [ ${#EMU[@]} -eq 0 ] || continue  # the kernel runs no foreign interpreter
+        run without_proc "$WORK/bin/$by" ;;
+      *)
+        [ "$by" = PROGRAM ] && by=$ZUNDATE
+        run without_proc "${EMU[@]}" "${by/#bin\//$WORK/bin/}" ;;
+    esac
+    expect_silent_success
+    [ -z "$(ls -A "$WORK/current")" ] || fail "$how: wrote into the current directory"
+    [ -z "$(find "$WORK/bin" -name ZunDate.inc)" ] || fail "$how: a stamp beside $by"
+    if [ "$where" = beside ]; then
+      grep -q CompileTime "$STAMP" || fail "$how: no stamp beside the program"
+    else
+      [ ! -e "$STAMP" ] || fail "$how: a stamp beside the program"
+    fi
+  done <<'TABLE'
+relative       ../project/tools/zundate  beside
+absolute       PROGRAM                   beside
+link           bin/link                  beside
+relative-link  bin/relative-link         beside
+path           link                      beside
+script         script                    nowhere
+TABLE
+}
+
+# Started by its loader by hand (ld.so PROGRAM), the dynamic program's
+# stamp lands beside it, never beside the loader.
+case_started_by_its_loader() {
+  native_only "the loader is this machine's"
+  local loader
+  loader=$(LC_ALL=C readelf -lW "$DYNAMIC" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+  [ -n "$loader" ] || fail "no loader named in $DYNAMIC"
+  # A copy of the loader, so that a stamp beside it lands in $WORK.
+  mkdir "$WORK/lib"
+  cp "$loader" "$WORK/lib/loader"
+  cp "$DYNAMIC" "$ZUNDATE"
   mkdir "$WORK/current"
   cd "$WORK/current" || fail "no directory"
   local by
   for by in ../project/tools/zundate "$ZUNDATE"; do
     rm -f "$STAMP"
-    expect_run_stamps_now "$STAMP" ":" without_proc "${EMU[@]}" "$by"
+    expect_run_stamps_now "$STAMP" ":" "$WORK/lib/loader" "$by"
+    [ ! -e "$WORK/lib/ZunDate.inc" ] || fail "$by: a stamp beside the loader"
     [ -z "$(ls -A "$WORK/current")" ] || fail "$by: wrote into the current directory"
   done
+}
+
+# Runs COMMAND... in a mount namespace of its own in which /proc holds a
+# copy of ROOT, with a proc of its own at /proc/proc: a root to chroot
+# into. The tmpfs sits on the proc mount, made private first (see
+# without_proc), so that no mount reaches another namespace.
+with_root() {
+  local root=$1
+  shift
+  unshare --mount --propagation unchanged sh -c '
+    mount --make-private /proc && mount -t tmpfs none /proc &&
+      cp -a "$0/." /proc && mount -t proc proc /proc/proc || exit 125
+    exec "$@"' "$root" "$@"
+}
+
+# Runs PROGRAM, a path in ROOT, in that root (with_root) with only the
+# settings that follow (NAME=VALUE...); then copies every stamp it left
+# back into ROOT and lists the root's files in ROOT.files.
+in_root() {
+  local root=$1 program=$2
+  shift 2
+  with_root "$root" sh -c '
+    root=$1 program=$2
+    shift 2
+    env -i "$@" "$(command -v chroot)" /proc "$program"
+    status=$?
+    cd /proc || exit 125
+    find . -path ./proc -prune -o -type f -print | sort >"$root.files"
+    find . -path ./proc -prune -o -name ZunDate.inc -print |
+      while read -r stamp; do cp "$stamp" "$root/$stamp"; done
+    exit $status' _ "$root" "$program" "$@"
+}
+
+# Skipped for the dynamic build, which needs its loader and libraries in
+# an empty root.
+static_only() {
+  if LC_ALL=C readelf -lW "$BUILT" | grep -q INTERP; then
+    echo "skipped: the dynamic build needs its loader and libraries in the root"
+    exit 77
+  fi
 }
 
 # A root holding nothing but the program and /proc: a whole stamp with
 # ":". With a locale and a zone put there, it follows them.
 case_empty_root() {
   native_only "the empty root holds no emulator"
-  if LC_ALL=C readelf -lW "$BUILT" | grep -q INTERP; then
-    echo "skipped: the dynamic build needs its loader and libraries in the root"
-    exit 77
-  fi
+  static_only
   local root=$WORK/root
   mkdir -p "$root/tools" "$root/proc" "$root/zones"
   cp "$ZUNDATE" "$root/tools/zundate"
-  # Runs the program there with only the settings given. The root is
-  # built on a tmpfs over /proc (see without_proc), with a proc of its
-  # own, so that no mount reaches another namespace; the stamp and the
-  # list of the root's files are copied out.
-  in_root() {
-    env -i PATH="$PATH" "$@" unshare --mount --propagation unchanged sh -c '
-      mount --make-private /proc && mount -t tmpfs none /proc &&
-        cp -r "$0/." /proc && mount -t proc proc /proc/proc || exit 125
-      chroot /proc /tools/zundate
-      status=$?
-      cp /proc/tools/ZunDate.inc "$0/tools/" 2>/dev/null
-      (cd /proc && find . -path ./proc -prune -o -type f -print | sort) >"$0.files"
-      exit $status' "$root"
-  }
-  expect_run_stamps_now "$root/tools/ZunDate.inc" ":" in_root
+  expect_run_stamps_now "$root/tools/ZunDate.inc" ":" in_root "$root" /tools/zundate
   [ "$(cat "$root.files")" = "$(printf './tools/ZunDate.inc\n./tools/zundate')" ] ||
     fail "wrote more than the stamp: $(cat "$root.files")"
   make_locale dot UTF-8 %H.%M.%S
@@ -438,7 +682,7 @@ case_empty_root() {
   cp /usr/share/zoneinfo/Asia/Tokyo "$root/zones/Tokyo"
   local before after
   before=$(TZ=Asia/Tokyo now)
-  run in_root TZ=/zones/Tokyo LOCPATH=/locales LC_ALL=dot
+  run in_root "$root" /tools/zundate TZ=/zones/Tokyo LOCPATH=/locales LC_ALL=dot
   after=$(TZ=Asia/Tokyo now)
   expect_silent_success
   expect_stamp_of_now "$root/tools/ZunDate.inc" "." "$before" "$after"

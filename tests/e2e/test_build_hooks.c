@@ -13,10 +13,14 @@
      ZUNDATE_HOOK=slow-trim        each trim waits a moment first, so that
                                    runs started together all write first
      ZUNDATE_HOOK=readlink:ERRNO   reading /proc/self/exe fails with ERRNO
-     ZUNDATE_HOOK=flock:ERRNO      taking the stamp's lock fails with ERRNO */
+     ZUNDATE_HOOK=flock:ERRNO      taking the stamp's lock fails with ERRNO
+     ZUNDATE_HOOK=fcntl-lock:ERRNO ... and so does a POSIX record lock
+   ZUNDATE_HOOK may name several, separated by commas. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
@@ -27,20 +31,32 @@ int __real_clock_gettime(clockid_t clock, struct timespec* now);
 ssize_t __real_write(int fd, const void* bytes, size_t count);
 int __real_ftruncate(int fd, off_t length);
 int __real_flock(int fd, int operation);
+int __real_fcntl(int fd, int command, ...);
 ssize_t __real_readlink(const char* path, char* bytes, size_t room);
 
-static int hook_is(const char* name) {
-  const char* hook = getenv("ZUNDATE_HOOK");
-  return hook != NULL && strcmp(hook, name) == 0;
+/* The hook NAME of ZUNDATE_HOOK, followed by what ends it: "" for a hook
+   that is set, ":ERRNO" for one with an errno; NULL if it is not set. */
+static const char* hook(const char* name) {
+  const size_t length = strlen(name);
+  for (const char* at = getenv("ZUNDATE_HOOK"); at != NULL && *at != '\0';) {
+    if (strncmp(at, name, length) == 0 &&
+        (at[length] == '\0' || at[length] == ',' || at[length] == ':'))
+      return at + length;
+    at = strchr(at, ',');
+    if (at != NULL) ++at;
+  }
+  return NULL;
 }
 
-/* The errno of ZUNDATE_HOOK=NAME:ERRNO, or 0. */
+static int hook_is(const char* name) {
+  const char* rest = hook(name);
+  return rest != NULL && (*rest == '\0' || *rest == ',');
+}
+
+/* The errno of the hook NAME:ERRNO, or 0. */
 static int hook_errno(const char* name) {
-  const char* hook = getenv("ZUNDATE_HOOK");
-  const size_t length = strlen(name);
-  if (hook == NULL || strncmp(hook, name, length) != 0 || hook[length] != ':')
-    return 0;
-  return atoi(hook + length + 1);
+  const char* rest = hook(name);
+  return rest != NULL && *rest == ':' ? atoi(rest + 1) : 0;
 }
 
 int __wrap_clock_gettime(clockid_t clock, struct timespec* now) {
@@ -79,6 +95,19 @@ int __wrap_flock(int fd, int operation) {
     return -1;
   }
   return __real_flock(fd, operation);
+}
+
+int __wrap_fcntl(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  const int failure = hook_errno("fcntl-lock");
+  if (failure != 0 && (command == F_SETLK || command == F_SETLKW)) {
+    errno = failure;
+    return -1;
+  }
+  return __real_fcntl(fd, command, argument);
 }
 
 ssize_t __wrap_readlink(const char* path, char* bytes, size_t room) {
