@@ -27,6 +27,9 @@ namespace {
 // and its terminator. A path that fills it has been cut.
 constexpr DWORD kModulePathRoom = MAX_PATH + 1;
 
+// The program's own name, for a report where the system names no module.
+constexpr std::string_view kProgramFileName = "zundate.exe";
+
 // `wide` in the ANSI code page, with no character replaced by a look-alike
 // (a "\\" for a "¥"); the default character stands for any that the code
 // page lacks. Returns the length, 0 when it does not fit, and whether a
@@ -91,8 +94,8 @@ bool ReadExecutablePath(PathText& path) {
   const DWORD length = GetModuleFileNameA(nullptr, path.bytes, kModulePathRoom);
   path.length = length < kModulePathRoom ? length : kModulePathRoom - 1;
   path.bytes[path.length] = '\0';
-  // An empty path is one the system could not tell at all.
-  return length < kModulePathRoom && (length == 0 || IsRealModulePath(path));
+  // A failed call (0) is no path at all, not one without a directory.
+  return length > 0 && length < kModulePathRoom && IsRealModulePath(path);
 }
 
 // The last part of the wide path: the module's own name, also where the
@@ -109,7 +112,12 @@ void ReadModuleName(PathText& name) {
       file.empty() ? 0
                    : ToAnsi(file.data(), static_cast<int>(file.size()),
                             name.bytes, sizeof name.bytes - 1, replaced);
-  name.length = ansi_length > 0 ? static_cast<size_t>(ansi_length) : 0;
+  if (ansi_length > 0) {
+    name.length = static_cast<size_t>(ansi_length);
+  } else {
+    name.length = kProgramFileName.size();
+    std::memcpy(name.bytes, kProgramFileName.data(), name.length);
+  }
   name.bytes[name.length] = '\0';
 }
 

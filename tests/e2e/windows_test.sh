@@ -1,5 +1,8 @@
 # End-to-end tests of zundate.exe under wine.
-# Usage: bash windows_test.sh PATH_TO_ZUNDATE_EXE CASE
+# Usage: bash windows_test.sh ZUNDATE_EXE TEST_BUILD_EXE CASE
+# The cases that make a module path call fail run TEST_BUILD_EXE, the same
+# object files linked with those calls redirected (tests/wine/
+# test_build_hooks.c), and say so.
 # ZUNDATE_WINE_ROOT names the prefix of this test run (tests/wine).
 . "$(dirname "$0")/lib.sh"
 
@@ -10,6 +13,7 @@ WINE_RUN=$WINE_TOOLS/wine-run.sh
 
 setup() {
   BUILT=$(realpath "$1")
+  TEST_BUILD=$(realpath "$2")
   BIN=$WORK/project/tools
   mkdir -p "$BIN"
   chmod 755 "$WORK/project" "$BIN"
@@ -189,6 +193,25 @@ case_pascal() {
   grep -q "$(printf '\xb7')" "$BIN/ZunDate.inc" || fail "no middle dot in the stamp"
 }
 
+# The case runs the test build in place of the shipped program, and says so.
+use_test_build() {
+  echo "runs the test build (a module path call made to fail)"
+  cp "$TEST_BUILD" "$ZUNDATE"
+}
+
+# GetModuleFileNameA failing gives no path at all: no stamp, and the
+# ZunDate.inc of the current directory is left as it was.
+case_module_path_refused() {
+  use_test_build
+  mkdir "$WORK/current"
+  cd "$WORK/current" || fail "no directory"
+  printf 'not ours' >ZunDate.inc
+  ZUNDATE_HOOK=module-path-a run "$WINE_RUN" "$ZUNDATE"
+  expect_silent_success
+  expect_bytes "$WORK/current/ZunDate.inc" "not ours"
+  [ ! -e "$STAMP" ] || fail "a stamp beside the program"
+}
+
 case_archive() {
   expect_archive "$(dirname "$BUILT")" 'zundate-*-win32.zip' "$WORK/unpacked" \
     PRE-BUILD.txt zundate.exe
@@ -259,10 +282,11 @@ at_year_10000() {
 }
 
 # A failure ends the run with its report, naming the running module by
-# its file name, also where its ANSI path was refused.
+# its file name, also where its ANSI path was refused; where the system
+# names no module at all (the test build's hook), the program's own name.
 case_failure_report() {
-  local ctype dir exe module stamp
-  while read -r ctype dir exe module stamp; do
+  local ctype dir exe module stamp hook
+  while read -r ctype dir exe module stamp hook; do
     rm -rf "${WORK:?}/run"
     if [ "$dir" = cut ]; then
       dir=$(cut_in_a_character_directory "$WORK/run/c")
@@ -270,10 +294,14 @@ case_failure_report() {
       dir=$WORK/run/$dir
     fi
     mkdir -p "$dir"
-    cp "$BUILT" "$dir/$exe"
+    if [ "$hook" = - ]; then
+      cp "$BUILT" "$dir/$exe"
+    else
+      cp "$TEST_BUILD" "$dir/$exe"
+    fi
     use_locales "$ctype"
     printf 'earlier stamp' >"$dir/ZunDate.inc"
-    run at_year_10000 "$WINE_RUN" "$dir/$exe"
+    ZUNDATE_HOOK=${hook#-} run at_year_10000 "$WINE_RUN" "$dir/$exe"
     [ "$status" -eq 1 ] || fail "$exe: exit status $status, expected 1"
     [ ! -s "$WORK/stdout" ] || fail "$exe: stdout not empty"
     # The report is in the OEM code page: 932's, or 850's, where the
@@ -290,10 +318,11 @@ case_failure_report() {
       expect_bytes "$dir/ZunDate.inc" "earlier stamp"
     fi
   done <<'TABLE'
-en_US.UTF-8 plain  zundate.exe zundate.exe emptied
-ja_JP.UTF-8 表     表.exe      表.exe      emptied
-ja_JP.UTF-8 plain  a¥b.exe     a?b.exe     untouched
-ja_JP.UTF-8 cut    zundate.exe zundate.exe untouched
+en_US.UTF-8 plain  zundate.exe zundate.exe emptied   -
+ja_JP.UTF-8 表     表.exe      表.exe      emptied   -
+ja_JP.UTF-8 plain  a¥b.exe     a?b.exe     untouched -
+ja_JP.UTF-8 cut    zundate.exe zundate.exe untouched -
+en_US.UTF-8 plain  other.exe   zundate.exe untouched module-path-w
 TABLE
 }
 
