@@ -1,14 +1,13 @@
-{ Prints the moment of its own build, taken from the stamp that zundate
-  wrote just before the compiler ran: the project's "Execute before"
-  command runs tools/zundate. The include names the stamp by its path
-  from the project, where Lazarus's code tools find it too. }
+{ Prints the moment of its own build. The project's "Execute before"
+  command, in each build mode, runs tools/zundate just before the
+  compiler; the stamp goes into the unit BuildStamp. }
 program Hello;
 
 {$mode objfpc}{$H+}
 
-{$I tools/ZunDate.inc}
+uses
+  Greeting;
 
 begin
-  WriteLn(CompileDate);
-  WriteLn(CompileTime);
+  Greet;
 end.

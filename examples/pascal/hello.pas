@@ -2,6 +2,10 @@
   wrote just before the compiler ran. }
 program Hello;
 
+uses
+  SysUtils;
+
+{ The stamp is a const section: it goes after the uses clause. }
 {$I ZunDate.inc}
 
 begin

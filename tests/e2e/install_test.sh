@@ -30,10 +30,11 @@ expect_clean_manual_page() {
 }
 
 # Installs the build into PROJECT/tools with the README's own command,
-# word for word, run from a checkout whose build/default is $BUILD.
+# word for word, run from a checkout whose build/default is $BUILD. Its
+# log is $WORK/install.log.
 vendor_as_the_readme_says() {
   local line
-  line=$(grep -m 1 '^    cmake --install build/default --prefix ' "$README") ||
+  line=$(grep -m 1 '^ *cmake --install build/default --prefix ' "$README") ||
     fail "the README has no vendoring command"
   mkdir -p "$WORK/checkout/build"
   ln -sfn "$BUILD" "$WORK/checkout/build/default"
@@ -44,9 +45,12 @@ vendor_as_the_readme_says() {
 case_install_into_project() {
   local tools=$WORK/project/tools
   vendor_as_the_readme_says "$WORK/project"
-  (cd "$tools" && find . -type f | sort) >"$WORK/files"
-  printf '%s\n' ./zundate ./zundate.1 | cmp -s - "$WORK/files" ||
+  (cd "$WORK/project" && find . -type f | sort) >"$WORK/files"
+  printf '%s\n' ./tools/zundate ./tools/zundate.1 | cmp -s - "$WORK/files" ||
     fail "installed: $(cat "$WORK/files")"
+  # The log names the files where they land.
+  grep -qxF -- "-- Installing: $tools/zundate" "$WORK/install.log" ||
+    fail "the install log says: $(cat "$WORK/install.log")"
   # The installed copy, run from elsewhere, stamps beside itself.
   mkdir "$WORK/elsewhere"
   cd "$WORK/elsewhere" || fail "no directory"
@@ -67,13 +71,19 @@ case_examples_vendored() {
     case $build in
       make) (cd "$project" && make -s) ;;
       cmake) cmake -S "$project" -B "$project/cmake-build" && cmake --build "$project/cmake-build" ;;
+      script) "$project/build.sh" ;;
       lazbuild) lazbuild --pcp="$WORK/lazarus-config" "$project/hello.lpi" ;;
+      fpmake) (cd "$project" && fpc -l- -v0 fpmake.pp && ./fpmake build) ;;
+      fpcmake) (cd "$project" && fpcmake -w && make) ;;
     esac >"$WORK/build.log" 2>&1 || fail "$example by $build: $(tail -20 "$WORK/build.log")"
-    expect_prints_its_stamp "$project/$program" "$project/tools/ZunDate.inc"
+    expect_prints_its_stamp "$project/${program//MACHINE/$(fpc -iTP)-$(fpc -iTO)}" "$project/tools/ZunDate.inc"
   done <<'TABLE'
 pascal  make      build/hello
 pascal  cmake     cmake-build/hello
-lazarus lazbuild  build/hello
+pascal  script    build/hello
+lazarus lazbuild  build/release/hello
+fpmake  fpmake    bin/MACHINE/hello
+fpcmake fpcmake   hello
 TABLE
 }
 
@@ -103,23 +113,29 @@ case_manual_page() {
 
 case_archive() {
   expect_archive "$BUILD" 'zundate-*-linux-*.tar.gz' "$WORK/project" \
-    zundate zundate.1
+    tools/zundate tools/zundate.1
   # Unpacked into a project's tree, its copy works where it lands.
-  run "${EMU[@]}" "$WORK/project/$top/zundate"
+  run "${EMU[@]}" "$WORK/project/$top/tools/zundate"
   expect_silent_success
-  [ -f "$WORK/project/$top/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
-  # The README's line puts the archive's files straight into tools/. It
+  [ -f "$WORK/project/$top/tools/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
+  # The vendored program is the same file whichever way it came.
+  vendor_as_the_readme_says "$WORK/installed"
+  cmp "$WORK/installed/tools/zundate" "$WORK/project/$top/tools/zundate" ||
+    fail "the install and the archive hold different programs"
+  cmp "$BUILD/zundate" "$WORK/installed/tools/zundate" || fail "the install is not the build"
+  # The README's line puts the archive's tools/ into the project. It
   # names the x86-64 archive; another build's has its own machine's name.
   local line
-  line=$(grep -m 1 '^    mkdir -p "$PROJECT/tools" && tar -xzf ' "$README") ||
+  line=$(grep -m 1 '^    tar -xzf build/default/.* -C "$PROJECT"$' "$README") ||
     fail "the README has no unpacking command"
   line=${line//linux-x86_64/${top#zundate-*-}}
   mkdir -p "$WORK/checkout/build/default"
   cp "$WORK/out/$top.tar.gz" "$WORK/checkout/build/default/"
+  mkdir -p "$WORK/My Project"
   (cd "$WORK/checkout" && PROJECT="$WORK/My Project" && eval "$line") >"$WORK/tar.log" 2>&1 ||
     fail "unpacking: $(cat "$WORK/tar.log")"
-  (cd "$WORK/My Project/tools" && find . | sort) >"$WORK/files"
-  printf '%s\n' . ./zundate ./zundate.1 | cmp -s - "$WORK/files" ||
+  (cd "$WORK/My Project" && find . | sort) >"$WORK/files"
+  printf '%s\n' . ./tools ./tools/zundate ./tools/zundate.1 | cmp -s - "$WORK/files" ||
     fail "unpacked: $(cat "$WORK/files")"
   expect_run_stamps_now "$WORK/My Project/tools/ZunDate.inc" ":" \
     "${EMU[@]}" "$WORK/My Project/tools/zundate"
@@ -143,21 +159,84 @@ case_packaging_lines() {
   [ -n "${archive-}" ] || fail "the README has no packaging lines"
 }
 
-# The README's .gitignore line keeps the stamp out of version control.
-case_gitignore_line() {
+# The README's third step, as it stands: its lines from the .gitattributes
+# one to the git add.
+readme_commit_step() {
+  sed -n '/-text. >>\.gitattributes$/,/^ *git add -f /p' "$README" | sed 's/^ *//'
+}
+
+# A repository at REPOSITORY whose own rules work against the vendored
+# program: every file is text with LF line ends, and tools/ is ignored.
+make_hostile_repository() {
+  git init -q "$1" || fail "git init"
+  git -C "$1" config user.email test@example.invalid
+  git -C "$1" config user.name test
+  printf '* text eol=lf\n' >"$1/.gitattributes"
+  printf '# Tools\ntools/\n' >"$1/.gitignore"
+}
+
+# The README's steps, followed as written, in a repository that stores
+# every file as text and ignores tools/, for a project at its top and one
+# in a subdirectory: a clean clone builds, its program prints that build's
+# stamp, its copy of zundate is the vendored one byte for byte, and the
+# stamp stays out of version control.
+case_committed_in_a_repository() {
+  native_only "the example runs tools/zundate itself"
   command -v git >/dev/null || fail "git is missing"
-  local line
-  line=$(grep -m 1 -A 2 '^in version control. In the project' "$README" | tail -n 1) ||
-    fail "the README has no .gitignore line"
-  mkdir -p "$WORK/project/tools"
-  git init -q "$WORK/project" || fail "git init"
-  printf '%s\n' "${line#    }" >"$WORK/project/.gitignore"
-  : >"$WORK/project/tools/ZunDate.inc"
-  : >"$WORK/project/tools/zundate"
-  (cd "$WORK/project" && git check-ignore -q tools/ZunDate.inc) ||
-    fail "'${line#    }' does not ignore tools/ZunDate.inc"
-  (cd "$WORK/project" && ! git check-ignore -q tools/zundate) ||
-    fail "'${line#    }' ignores the program too"
+  local step where repository project clone
+  step=$(readme_commit_step)
+  [ "$(printf '%s\n' "$step" | wc -l)" -eq 3 ] || fail "the README's third step is: $step"
+  for where in . sub/app; do
+    repository=$WORK/repository-${where//\//-}
+    make_hostile_repository "$repository"
+    project=$repository/$where
+    mkdir -p "$project"
+    cp -r "$EXAMPLES/pascal/." "$project"
+    vendor_as_the_readme_says "$project"
+    (cd "$project" && eval "$step" && git add . && git commit -q -m vendored) \
+      >"$WORK/git.log" 2>&1 || fail "$where: $(cat "$WORK/git.log")"
+    clone=$WORK/clone-${where//\//-}
+    git clone -q "$repository" "$clone" || fail "$where: git clone"
+    cmp "$project/tools/zundate" "$clone/$where/tools/zundate" ||
+      fail "$where: the clone's zundate is not the vendored one"
+    (cd "$clone/$where" && make -s) >"$WORK/build.log" 2>&1 ||
+      fail "$where: the clone does not build: $(tail -20 "$WORK/build.log")"
+    expect_prints_its_stamp "$clone/$where/build/hello" "$clone/$where/tools/ZunDate.inc"
+    (cd "$clone" && git check-ignore -q "$where/tools/ZunDate.inc") ||
+      fail "$where: the stamp is not ignored"
+    [ -z "$(cd "$clone" && git status --porcelain -- "$where/tools")" ] ||
+      fail "$where: tools/ changed: $(cd "$clone" && git status --porcelain)"
+  done
+  # The two lines also work in the repository's own files, for a project
+  # in a subdirectory.
+  repository=$WORK/repository-top-rules
+  git init -q "$repository" || fail "git init"
+  printf '%s\n' "$step" | sed -n 's/^printf .%s\\n. .\(.*\). >>\.gitignore$/\1/p' >"$repository/.gitignore"
+  mkdir -p "$repository/sub/tools"
+  : >"$repository/sub/tools/ZunDate.inc"
+  : >"$repository/sub/tools/zundate"
+  (cd "$repository" && git check-ignore -q sub/tools/ZunDate.inc && ! git check-ignore -q sub/tools/zundate) ||
+    fail "the .gitignore line $(cat "$repository/.gitignore") does not work in a subdirectory"
+}
+
+# A program committed as text is broken in every clone; the README's
+# remedy, the -text line and git add --renormalize, mends it.
+case_committed_as_text_and_mended() {
+  command -v git >/dev/null || fail "git is missing"
+  local repository=$WORK/repository line
+  make_hostile_repository "$repository"
+  vendor_as_the_readme_says "$repository"
+  (cd "$repository" && git add -f tools/zundate && git commit -q -m text) >"$WORK/git.log" 2>&1 ||
+    fail "$(cat "$WORK/git.log")"
+  git clone -q "$repository" "$WORK/broken" || fail "git clone"
+  ! cmp -s "$repository/tools/zundate" "$WORK/broken/tools/zundate" ||
+    fail "stored as text, the program came through unchanged: this case proves nothing"
+  line=$(readme_commit_step | head -n 1)
+  grep -q 'git add --renormalize tools' "$README" || fail "the README has no remedy"
+  (cd "$repository" && eval "$line" && git add --renormalize tools && git add .gitattributes &&
+    git commit -q -m binary) >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
+  git clone -q "$repository" "$WORK/mended" || fail "git clone"
+  cmp "$repository/tools/zundate" "$WORK/mended/tools/zundate" || fail "still not the vendored program"
 }
 
 # Each snippet the README shows after "From [examples/FILE](...)" is made
@@ -187,7 +266,9 @@ case_readme_snippets() {
   done <"$README"
   local expected
   for expected in examples/pascal/hello.pas examples/pascal/Makefile \
-    examples/pascal/CMakeLists.txt examples/lazarus/hello.lpi examples/lazarus/hello.lpr; do
+    examples/pascal/CMakeLists.txt examples/pascal/build.sh \
+    examples/lazarus/hello.lpi examples/lazarus/buildstamp.pas \
+    examples/fpmake/fpmake.pp examples/fpcmake/Makefile.fpc; do
     [[ " ${checked[*]} " == *" $expected "* ]] || fail "no snippet of $expected was checked"
   done
 }

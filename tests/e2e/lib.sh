@@ -243,7 +243,14 @@ expect_example_prints() {
   local project=$1 date=$2 time=$3 mode
   shift 3
   command -v fpc >/dev/null || fail "fpc is missing"
+  cp "$project/hello.pas" "$WORK/hello.pas"
   for mode in "${FPC_MODES[@]}"; do
+    # ISO and Extended Pascal have no uses clause: the stamp follows the
+    # program heading there.
+    case $mode in
+      iso | extendedpascal) sed '/^uses$/,/;$/d' "$WORK/hello.pas" >"$project/hello.pas" ;;
+      *) cp "$WORK/hello.pas" "$project/hello.pas" ;;
+    esac
     if [ "$mode" = "$rejected_in" ]; then
       ! (cd "$project" && make -s MODE="$mode" "$@") >"$WORK/make.log" 2>&1 &&
         grep -q 'Malformed UTF-8' "$WORK/make.log" ||
@@ -263,4 +270,5 @@ expect_example_prints() {
     fi
     rm -rf "$project/build"
   done
+  cp "$WORK/hello.pas" "$project/hello.pas"
 }

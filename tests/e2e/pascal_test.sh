@@ -103,30 +103,169 @@ none      UTF-8      %H%M%S                130709            -
 TABLE
 }
 
-# The Lazarus project, vendored under a user's directory, built twice by
-# lazbuild: its "Execute before" command stamps each build, and the second
-# build (no -B) compiles the program again because the include changed.
-# Once the stamp is there, lazbuild's code tools find the include too, and
-# say nothing of it.
+EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
+
+# Copies examples/EXAMPLE to PROJECT, with the program under test as its
+# tools/zundate.
+vendor_example() {
+  local example=$1 project=$2
+  mkdir -p "$project/tools"
+  cp -r "$EXAMPLES/$example/." "$project"
+  cp "$PROJECT/tools/zundate" "$project/tools/zundate"
+}
+
+# The source files fpc's messages in LOG say it compiled, in order.
+compiled() { sed -n 's/^\(([0-9]*) \)\{0,1\}Compiling \([^ ]*\)$/\2/p' "$1" | xargs -n 1 basename | tr '\n' ' '; }
+
+# The Lazarus project, vendored under a user's directory: each of its
+# three build modes (Debug in the project, Release only in its session,
+# where it is active) stamps every build, with plain lazbuild (the mode
+# made active in the session) and with --bm. The second build of a mode
+# compiles again the one unit that includes the stamp, and no other; once
+# the stamp is there, lazbuild's code tools say nothing of the include.
 case_lazarus_example() {
   native_only "the Lazarus example runs tools/zundate itself"
   command -v lazbuild >/dev/null || fail "lazbuild is missing"
-  local project=$WORK/$USERS_DIRECTORY/lazarus round first=""
-  mkdir -p "$project"
-  cp -r "$(dirname "$0")/../../examples/lazarus/." "$project"
-  mkdir -p "$project/tools"
-  cp "$PROJECT/tools/zundate" "$project/tools/zundate"
-  # A user with such a directory has a UTF-8 locale, which lazbuild needs
-  # to take the path of the project file.
+  local project=$WORK/$USERS_DIRECTORY/lazarus mode program how round first args
+  vendor_example lazarus "$project"
+  while read -r mode program; do
+    for how in plain bm; do
+      first=""
+      for round in 1 2; do
+        [ "$round" -eq 1 ] || sleep 1.1
+        if [ "$how" = plain ]; then
+          sed -i "s/<BuildModes Active=\"[^\"]*\"/<BuildModes Active=\"$mode\"/" "$project/hello.lps"
+          args=()
+        else
+          args=("--bm=$mode")
+        fi
+        # A user with such a directory has a UTF-8 locale, which lazbuild
+        # needs to take the path of the project file.
+        LC_ALL=C.UTF-8 lazbuild --pcp="$WORK/lazarus-config" --verbose "${args[@]}" \
+          "$project/hello.lpi" >"$WORK/lazbuild.log" 2>&1 ||
+          fail "$mode, $how, build $round: $(tail -20 "$WORK/lazbuild.log")"
+        grep -q "Compile Project, Mode: $mode," "$WORK/lazbuild.log" ||
+          fail "$mode, $how: lazbuild built $(grep -o 'Mode: [^,]*' "$WORK/lazbuild.log")"
+        expect_prints_its_stamp "$project/$program" "$project/tools/ZunDate.inc"
+        [ "$(cat "$WORK/values")" != "$first" ] || fail "$mode, $how: build $round did not stamp anew"
+        first=$(cat "$WORK/values")
+        [ "$round" -eq 2 ] || continue
+        ! grep -q HandleException "$WORK/lazbuild.log" ||
+          fail "lazbuild complains: $(grep HandleException "$WORK/lazbuild.log")"
+        [ "$(compiled "$WORK/lazbuild.log")" = "hello.lpr buildstamp.pas " ] ||
+          fail "$mode, $how: the second build compiled $(compiled "$WORK/lazbuild.log")"
+      done
+    done
+  done <<'TABLE'
+Default  build/hello
+Debug    build/debug/hello
+Release  build/release/hello
+TABLE
+}
+
+# The same project built twice with fpc alone: the second build compiles
+# the unit that includes the stamp, and no other, and the program prints
+# the second stamp.
+case_one_unit_compiled_again() {
+  native_only "the example runs tools/zundate itself"
+  local project=$WORK/units round
+  vendor_example lazarus "$project"
+  mkdir "$project/build"
   for round in 1 2; do
     [ "$round" -eq 1 ] || sleep 1.1
-    LC_ALL=C.UTF-8 lazbuild --pcp="$WORK/lazarus-config" "$project/hello.lpi" >"$WORK/lazbuild.log" 2>&1 ||
-      fail "lazbuild, build $round: $(tail -20 "$WORK/lazbuild.log")"
-    if [ "$round" -eq 2 ] && grep -q HandleException "$WORK/lazbuild.log"; then
-      fail "lazbuild complains: $(grep HandleException "$WORK/lazbuild.log")"
-    fi
+    (cd "$project" && tools/zundate && fpc -l- -vi -FEbuild -FUbuild hello.lpr) \
+      >"$WORK/fpc.log" 2>&1 || fail "build $round: $(tail -20 "$WORK/fpc.log")"
     expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
-    [ "$(cat "$WORK/values")" != "$first" ] || fail "the second build did not stamp anew"
+  done
+  [ "$(compiled "$WORK/fpc.log")" = "hello.lpr buildstamp.pas " ] ||
+    fail "the second build compiled $(compiled "$WORK/fpc.log")"
+}
+
+# The stamp's const section before the uses clause does not compile.
+case_include_before_the_uses_clause() {
+  local project=$WORK/before
+  vendor_example pascal "$project"
+  sed -i '/^{\$I ZunDate.inc}$/d; s/^uses$/{$I ZunDate.inc}\nuses/' "$project/hello.pas"
+  ! (cd "$project" && make -s ZUNDATE="$(quoted "${EMU[@]}" tools/zundate)") >"$WORK/make.log" 2>&1 ||
+    fail "it compiled"
+  grep -q '"BEGIN" expected but "USES" found' "$WORK/make.log" || fail "fpc said $(cat "$WORK/make.log")"
+}
+
+# The build script, run twice, from the project and from elsewhere, each
+# time builds a program that prints its own build's stamp.
+case_build_script() {
+  native_only "the script runs tools/zundate itself"
+  local project=$WORK/$USERS_DIRECTORY/script from first=""
+  vendor_example pascal "$project"
+  mkdir "$WORK/elsewhere"
+  for from in "$project" "$WORK/elsewhere"; do
+    [ -z "$first" ] || sleep 1.1
+    (cd "$from" && "$project/build.sh") >"$WORK/build.log" 2>&1 ||
+      fail "from $from: $(cat "$WORK/build.log")"
+    expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
+    [ "$(cat "$WORK/values")" != "$first" ] || fail "from $from: the build did not stamp anew"
+    first=$(cat "$WORK/values")
+  done
+  [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
+}
+
+# fpmake: the example, built twice by "build" (everything) and by
+# "compile" (what is out of date), prints each build's stamp. What the
+# README says of fpmake holds too: without the include dependency, or
+# with zundate as a command of the package's own, the second "compile"
+# keeps the first build's stamp.
+case_fpmake_example() {
+  native_only "the example runs tools/zundate itself"
+  local variant command expected project round first program
+  while read -r variant command expected; do
+    project=$WORK/fpmake-$variant-$command
+    vendor_example fpmake "$project"
+    case $variant in
+      no-dependency) sed -i '/AddInclude/d' "$project/fpmake.pp" ;;
+      package-command)
+        sed -i "/ExecuteProcess/d; s|^    P.IncludePath.Add('tools');|&\n    P.Commands.AddCommand(caBeforeCompile, 'tools/zundate');|" \
+          "$project/fpmake.pp" ;;
+    esac
+    (cd "$project" && fpc -l- -v0 fpmake.pp) >"$WORK/fpmake.log" 2>&1 ||
+      fail "$variant: fpc fpmake.pp: $(cat "$WORK/fpmake.log")"
+    program=$project/bin/$(fpc -iTP)-$(fpc -iTO)/hello
+    first=""
+    for round in 1 2; do
+      [ "$round" -eq 1 ] || sleep 1.1
+      (cd "$project" && ./fpmake "$command") >"$WORK/fpmake.log" 2>&1 ||
+        fail "$variant: ./fpmake $command, build $round: $(tail -20 "$WORK/fpmake.log")"
+      "$program" >"$WORK/printed" || fail "$variant: $program failed"
+      if [ "$round" -eq 2 ] && [ "$expected" = stale ]; then
+        [ "$(cat "$WORK/printed")" = "$first" ] ||
+          fail "$variant: ./fpmake $command compiled the program again"
+      else
+        expect_prints_its_stamp "$program" "$project/tools/ZunDate.inc"
+        [ "$(cat "$WORK/printed")" != "$first" ] ||
+          fail "$variant: ./fpmake $command, build $round did not stamp anew"
+      fi
+      first=$(cat "$WORK/printed")
+    done
+  done <<'TABLE'
+as-is            build    fresh
+as-is            compile  fresh
+no-dependency    compile  stale
+package-command  compile  stale
+TABLE
+}
+
+# fpcmake: the Makefile written from the example's Makefile.fpc, made
+# twice, builds a program that prints its own build's stamp.
+case_fpcmake_example() {
+  native_only "the example runs tools/zundate itself"
+  command -v fpcmake >/dev/null || fail "fpcmake is missing"
+  local project=$WORK/$USERS_DIRECTORY/fpcmake round first=""
+  vendor_example fpcmake "$project"
+  (cd "$project" && fpcmake -w) >"$WORK/fpcmake.log" 2>&1 || fail "fpcmake: $(cat "$WORK/fpcmake.log")"
+  for round in 1 2; do
+    [ "$round" -eq 1 ] || sleep 1.1
+    (cd "$project" && make) >"$WORK/make.log" 2>&1 || fail "make, build $round: $(tail -20 "$WORK/make.log")"
+    expect_prints_its_stamp "$project/hello" "$project/tools/ZunDate.inc"
+    [ "$(cat "$WORK/values")" != "$first" ] || fail "build $round did not stamp anew"
     first=$(cat "$WORK/values")
   done
 }

@@ -214,10 +214,10 @@ case_module_path_refused() {
 
 case_archive() {
   expect_archive "$(dirname "$BUILT")" 'zundate-*-win32.zip' "$WORK/unpacked" \
-    PRE-BUILD.txt zundate.exe
+    PRE-BUILD.txt tools/zundate.exe
   # Dropped into a project's tree, its copy stamps beside itself.
   set_time_format "HH:mm:ss"
-  expect_run_stamps "$WORK/unpacked/$top/zundate.exe" ":"
+  expect_run_stamps "$WORK/unpacked/$top/tools/zundate.exe" ":"
   grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
 }
 
