@@ -144,6 +144,122 @@ off_t LargestTimeFile(std::string_view name) {
   return largest;
 }
 
+// glibc's locale archive: a header, then a hash table of names with open
+// addressing by glibc's own hash (its locale/locarchive.h and hashval.h).
+struct ArchiveHeader {
+  uint32_t magic;
+  uint32_t serial;
+  uint32_t namehash_offset;
+  uint32_t namehash_used;
+  uint32_t namehash_size;
+};
+struct ArchiveName {
+  uint32_t hash;
+  uint32_t name_offset;    // 0: no name here
+  uint32_t record_offset;  // 0: a locale since removed
+};
+constexpr uint32_t kArchiveMagic = 0xde020109;
+
+uint32_t ArchiveHash(std::string_view name) {
+  auto hash = static_cast<uint32_t>(name.size());
+  for (const char c : name) {
+    hash = (hash << 9 | hash >> 23) + static_cast<unsigned char>(c);
+  }
+  return hash != 0 ? hash : ~uint32_t{0};
+}
+
+template <typename T>
+bool ReadAt(int fd, uint64_t offset, T& value) {
+  return pread(fd, &value, sizeof value, static_cast<off_t>(offset)) ==
+         static_cast<ssize_t>(sizeof value);
+}
+
+// Whether the archive at FD holds a locale NAME, looked up as glibc does:
+// by its normalized name where it has a codeset. An archive that cannot
+// be read holds every name.
+bool ArchiveHolds(int fd, std::string_view name) {
+  char normalized[NAME_MAX];
+  const size_t length = NormalizedName(name, normalized, sizeof normalized);
+  if (length > 0) name = {normalized, length};
+  ArchiveHeader header{};
+  if (!ReadAt(fd, 0, header) || header.magic != kArchiveMagic ||
+      header.namehash_size <= 2) {
+    return true;
+  }
+  const uint32_t hash = ArchiveHash(name);
+  uint32_t index = hash % header.namehash_size;
+  const uint32_t step = 1 + hash % (header.namehash_size - 2);
+  for (uint32_t tries = 0; tries < header.namehash_size; ++tries) {
+    ArchiveName entry{};
+    if (!ReadAt(fd, header.namehash_offset + uint64_t{index} * sizeof entry,
+                entry)) {
+      return true;
+    }
+    if (entry.name_offset == 0) return false;
+    char stored[NAME_MAX + 1];
+    if (entry.hash == hash && name.size() < sizeof stored &&
+        pread(fd, stored, name.size() + 1, entry.name_offset) ==
+            static_cast<ssize_t>(name.size() + 1) &&
+        std::memcmp(stored, name.data(), name.size()) == 0 &&
+        stored[name.size()] == '\0') {
+      return entry.record_offset != 0;
+    }
+    index += step;
+    if (index >= header.namehash_size) index -= header.namehash_size;
+  }
+  return false;
+}
+
+// What the alias table says NAME stands for ("finnish" for
+// "fi_FI.ISO-8859-1"), in `value`; empty where it names none or cannot
+// be read whole.
+std::string_view AliasOf(std::string_view name, char* value, size_t room) {
+  char table[16 << 10];
+  const int fd = open(kLocaleAliases, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t length = read(fd, table, sizeof table);
+  close(fd);
+  if (length <= 0 || static_cast<size_t>(length) == sizeof table) return {};
+  std::string_view rest(table, static_cast<size_t>(length));
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto word = [&](std::string_view& line) {
+    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
+    size_t end = 0;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    const std::string_view found(line.data(), end);
+    line.remove_prefix(end);
+    return found;
+  };
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line(rest.data(), end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    const std::string_view alias = word(line);
+    if (alias.empty() || alias.front() == '#' || alias.size() != name.size() ||
+        !std::equal(alias.begin(), alias.end(), name.begin(),
+                    [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
+      continue;
+    }
+    const std::string_view found = word(line);
+    if (found.size() >= room) return {};
+    std::memcpy(value, found.data(), found.size());
+    return {value, found.size()};
+  }
+  return {};
+}
+
+// Whether the archive holds the locale NAME, by that name or its alias.
+bool ArchiveHoldsLocale(std::string_view name) {
+  const int fd = open(kLocaleArchive, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char alias[NAME_MAX];
+  const std::string_view expanded = AliasOf(name, alias, sizeof alias);
+  const bool holds = ArchiveHolds(fd, name) ||
+                     (!expanded.empty() && ArchiveHolds(fd, expanded));
+  close(fd);
+  return holds;
+}
+
 }  // namespace
 
 bool ArchiveFits() {
@@ -165,15 +281,17 @@ bool ArchiveFits() {
 
 bool LocaleLoadFits() {
   const std::string_view name = TimeLocaleName();
-  size_t archive_rest = 0;
-  if (kArchiveWindow != SIZE_MAX && LocalePath() == nullptr) {
-    const auto archive = static_cast<size_t>(FileSize(kLocaleArchive));
-    if (archive > kArchiveWindow) archive_rest = archive - kArchiveWindow;
+  // A 32-bit glibc maps a locale's data apart from its first window of
+  // the archive, anywhere in the file: at most the archive again.
+  size_t archive_pieces = 0;
+  if (kArchiveWindow != SIZE_MAX && LocalePath() == nullptr &&
+      ArchiveHoldsLocale(name)) {
+    archive_pieces = static_cast<size_t>(FileSize(kLocaleArchive));
   }
   return CanAllocate(kLocaleHeap +
                      2 * static_cast<size_t>(FileSize(kLocaleAliases))) &&
          CanMapReadOnly(static_cast<size_t>(LargestTimeFile(name))) &&
-         CanMapReadOnly(archive_rest);
+         CanMapReadOnly(archive_pieces);
 }
 
 bool ZoneLoadRanShort(int errno_after_tzset) {

@@ -60,6 +60,22 @@ case_static_binary() {
     fail "it asks for a loader: $(grep -A 1 INTERP "$WORK/headers")"
   LC_ALL=C readelf -dW "$BUILT" >"$WORK/dynamic" 2>&1
   ! grep -q NEEDED "$WORK/dynamic" || fail "it needs libraries: $(grep NEEDED "$WORK/dynamic")"
+  # ... and is of the machine kind its preset names (ZUNDATE_EXPECT_MACHINE).
+  local kind class machine flags
+  LC_ALL=C readelf -hW "$BUILT" >"$WORK/header" 2>&1
+  while read -r kind class machine flags; do
+    [ "$kind" = "${ZUNDATE_EXPECT_MACHINE:-x86_64}" ] || continue
+    grep -qE "Class: +$class$" "$WORK/header" && grep -qE "Machine: +$machine$" "$WORK/header" &&
+      { [ "$flags" = - ] || grep -qE "Flags: .*$flags" "$WORK/header"; } ||
+      fail "not a $kind program: $(grep -E 'Class|Machine|Flags' "$WORK/header")"
+    return 0
+  done <<'TABLE'
+x86_64   ELF64  Advanced.Micro.Devices.X86-64  -
+aarch64  ELF64  AArch64                        -
+arm      ELF32  ARM                            Version5.EABI
+i386     ELF32  Intel.80386                    -
+TABLE
+  fail "no row for ${ZUNDATE_EXPECT_MACHINE:-x86_64}"
 }
 
 case_exact_bytes() {
@@ -70,6 +86,8 @@ case_exact_bytes() {
   [ "$(stat -c %s "$STAMP")" -eq 86 ] || fail "stamp is not 86 bytes"
 }
 
+# The edges of the date, and those of a 32-bit time: its last second,
+# the one after (2038-01-19 03:14:08 UTC) and the end of an unsigned one.
 case_date_edges() {
   use_test_build
   local moment date time
@@ -82,6 +100,9 @@ case_date_edges() {
 2026-11-30 13:07:09|11 30 2026|'13:07:09'
 2026-03-09 14:05:30|03 09 2026|'14:05:30'
 2028-02-29 12:00:00|02 29 2028|'12:00:00'
+2038-01-19 03:14:07|01 19 2038|'03:14:07'
+2038-01-19 03:14:08|01 19 2038|'03:14:08'
+2106-02-07 06:28:16|02 07 2106|'06:28:16'
 0001-01-01 00:00:00|01 01 0001|'00:00:00'
 9999-12-31 23:59:59|12 31 9999|'23:59:59'
 TABLE
@@ -339,10 +360,12 @@ dangling   no  no  UTC              :  LC_ALL=C
 big_zone   yes yes big              :  LC_ALL=C TZ=/usr/share/zoneinfo/Big/Zone
 TABLE
   # The limits: unlimited first, page by page where the program starts,
-  # then by 32 KiB past the archive; data page by page over the heap.
+  # then by 64 KiB past twice the archive (a 32-bit C library maps a
+  # locale's data apart from a first window of the archive); data page by
+  # page over the heap.
   {
     echo "none 0"
-    for kib in $(seq 1000 4 1400) $(seq 1432 32 $((archive_kib + 2048))); do echo "as $kib"; done
+    for kib in $(seq 1000 4 1400) $(seq 1464 64 $((2 * archive_kib + 2048))); do echo "as $kib"; done
     for kib in $(seq 0 4 400) $(seq 432 32 2600); do echo "data $kib"; done
   } >"$WORK/limits"
   # Each run in the root: its status, the moment around it in the row's

@@ -27,12 +27,21 @@
 #include <time.h>
 #include <unistd.h>
 
-int __real_clock_gettime(clockid_t clock, struct timespec* now);
-ssize_t __real_write(int fd, const void* bytes, size_t count);
-int __real_ftruncate(int fd, off_t length);
-int __real_flock(int fd, int operation);
-int __real_fcntl(int fd, int command, ...);
-ssize_t __real_readlink(const char* path, char* bytes, size_t room);
+/* The symbols the hooks take the place of are named by the build
+   (HOOKED_CLOCK_GETTIME=__clock_gettime64 for a 32-bit program with a
+   64-bit time): __wrap_SYMBOL is called instead, __real_SYMBOL is the
+   C library's. */
+#define WRAP(symbol) WRAP_(symbol)
+#define WRAP_(symbol) __wrap_##symbol
+#define REAL(symbol) REAL_(symbol)
+#define REAL_(symbol) __real_##symbol
+
+int REAL(HOOKED_CLOCK_GETTIME)(clockid_t clock, struct timespec* now);
+ssize_t REAL(HOOKED_WRITE)(int fd, const void* bytes, size_t count);
+int REAL(HOOKED_FTRUNCATE)(int fd, off_t length);
+int REAL(HOOKED_FLOCK)(int fd, int operation);
+int REAL(HOOKED_FCNTL)(int fd, int command, ...);
+ssize_t REAL(HOOKED_READLINK)(const char* path, char* bytes, size_t room);
 
 /* The hook NAME of ZUNDATE_HOOK, followed by what ends it: "" for a hook
    that is set, ":ERRNO" for one with an errno; NULL if it is not set. */
@@ -59,11 +68,11 @@ static int hook_errno(const char* name) {
   return rest != NULL && *rest == ':' ? atoi(rest + 1) : 0;
 }
 
-int __wrap_clock_gettime(clockid_t clock, struct timespec* now) {
+int WRAP(HOOKED_CLOCK_GETTIME)(clockid_t clock, struct timespec* now) {
   static long long readings;
   const char* text = getenv("ZUNDATE_CLOCK");
   if (text == NULL || clock != CLOCK_REALTIME)
-    return __real_clock_gettime(clock, now);
+    return REAL(HOOKED_CLOCK_GETTIME)(clock, now);
   char* rest = NULL;
   const long long seconds = strtoll(text, &rest, 10);
   const long long step = *rest == ',' ? strtoll(rest + 1, NULL, 10) : 0;
@@ -73,31 +82,31 @@ int __wrap_clock_gettime(clockid_t clock, struct timespec* now) {
 }
 
 /* The standard streams are never the stamp. */
-ssize_t __wrap_write(int fd, const void* bytes, size_t count) {
+ssize_t WRAP(HOOKED_WRITE)(int fd, const void* bytes, size_t count) {
   if (fd > 2 && hook_is("kill-at-write")) kill(getpid(), SIGKILL);
   if (fd > 2 && count > 0 && hook_is("write-nothing")) return 0;
-  return __real_write(fd, bytes, count);
+  return REAL(HOOKED_WRITE)(fd, bytes, count);
 }
 
-int __wrap_ftruncate(int fd, off_t length) {
+int WRAP(HOOKED_FTRUNCATE)(int fd, off_t length) {
   if (hook_is("kill-at-trim")) kill(getpid(), SIGKILL);
   if (hook_is("slow-trim")) {
     const struct timespec moment = {0, 50 * 1000 * 1000};
     nanosleep(&moment, NULL);
   }
-  return __real_ftruncate(fd, length);
+  return REAL(HOOKED_FTRUNCATE)(fd, length);
 }
 
-int __wrap_flock(int fd, int operation) {
+int WRAP(HOOKED_FLOCK)(int fd, int operation) {
   const int failure = hook_errno("flock");
   if (failure != 0) {
     errno = failure;
     return -1;
   }
-  return __real_flock(fd, operation);
+  return REAL(HOOKED_FLOCK)(fd, operation);
 }
 
-int __wrap_fcntl(int fd, int command, ...) {
+int WRAP(HOOKED_FCNTL)(int fd, int command, ...) {
   va_list arguments;
   va_start(arguments, command);
   void* argument = va_arg(arguments, void*);
@@ -107,14 +116,14 @@ int __wrap_fcntl(int fd, int command, ...) {
     errno = failure;
     return -1;
   }
-  return __real_fcntl(fd, command, argument);
+  return REAL(HOOKED_FCNTL)(fd, command, argument);
 }
 
-ssize_t __wrap_readlink(const char* path, char* bytes, size_t room) {
+ssize_t WRAP(HOOKED_READLINK)(const char* path, char* bytes, size_t room) {
   const int failure = hook_errno("readlink");
   if (failure != 0 && strcmp(path, "/proc/self/exe") == 0) {
     errno = failure;
     return -1;
   }
-  return __real_readlink(path, bytes, room);
+  return REAL(HOOKED_READLINK)(path, bytes, room);
 }
