@@ -59,7 +59,7 @@ ZUNDATE=$(realpath "$ZUNDATE")
 # and is named from there: no command holds the work directory's path,
 # which may have a space.
 PYTHON=$(command -v /usr/bin/python3 python3 | head -n 1)
-NAMES=(floor dynamic_floor static empty_then_write write_in_place zundate sh python3)
+NAMES=(floor dynamic_floor static empty_then_write write_in_place zundate all_machines sh python3)
 declare -A COMMAND LABEL
 for name in "${NAMES[@]}"; do mkdir -p "$WORK/$name"; done
 gcc -O2 -static -o "$WORK/floor/floor" "$BENCH/floor.c"
@@ -68,17 +68,21 @@ gcc -O2 -static -o "$WORK/static/nothing" "$BENCH/nothing.c"
 gcc -O2 -o "$WORK/empty_then_write/empty_then_write" "$BENCH/empty_then_write.c"
 gcc -O2 -o "$WORK/write_in_place/write_in_place" "$BENCH/write_in_place.c"
 cp "$ZUNDATE" "$WORK/zundate/zundate"
+# The all-machines layout: the launcher, which runs this machine's copy.
+cp "$ROOT/packaging/all-machines-zundate" "$WORK/all_machines/zundate"
+cp "$ZUNDATE" "$WORK/all_machines/zundate-linux-$(uname -m)"
 cp "$BENCH/zundate.sh" "$WORK/sh/zundate.sh"
 cp "$BENCH/zundate.py" "$WORK/python3/zundate.py"
 COMMAND=([floor]="./floor" [dynamic_floor]="./setlocale_only" [static]="./nothing"
   [empty_then_write]="./empty_then_write" [write_in_place]="./write_in_place"
-  [zundate]="./zundate" [sh]="/bin/sh ./zundate.sh" [python3]="$PYTHON ./zundate.py")
+  [zundate]="./zundate" [all_machines]="./zundate" [sh]="/bin/sh ./zundate.sh" [python3]="$PYTHON ./zundate.py")
 LABEL=([floor]="floor: the job's own calls, gcc -O2 -static"
   [dynamic_floor]="dynamic floor: setlocale only, gcc -O2"
   [static]="do-nothing, gcc -O2 -static (for information)"
   [empty_then_write]="dynamic floor + empty, then write (for information)"
   [write_in_place]="dynamic floor + write in place, then trim (for information)"
   [zundate]="zundate (default preset, Release)"
+  [all_machines]="zundate by the all-machines launcher (for information)"
   [sh]="sh script with date(1)" [python3]="python3 script")
 
 mkdir -p "$WORK/locales"

@@ -59,7 +59,8 @@ TimeValue ReadTime() { return TimeFromReading(platform::ReadLocalClock()); }
 RenderedText Render(Pattern pattern_text, const DateValue& date,
                     const TimeValue& time, TimeSeparator separator) {
   const std::string_view pattern = pattern_text.text;
-  RenderedText text{{}, 0};
+  RenderedText text;  // Append fills it from the start
+  text.length = 0;
   char last_field = 0;  // lower case; 'n' marks the minute field
   size_t i = 0;
   while (i < pattern.size()) {

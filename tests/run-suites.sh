@@ -1,25 +1,61 @@
 #!/bin/bash
-# Builds and runs every test suite: Linux, Windows under wine, and arm64
-# Linux under qemu-user. Each suite runs whatever became of the one before;
-# the summary names each, and the status is 1 if any failed.
+# Builds and runs every test suite: Linux on x86-64, Windows under wine,
+# Linux on arm64 and 32-bit ARM under qemu-user and on i386 (natively
+# where the kernel runs it), then the all-machines archive made from
+# those builds, vendored into each example. Each suite runs whatever
+# became of the one before; the summary names each, and the status is 1
+# if any failed.
 #
-# Usage: bash tests/run-suites.sh [PRESET...]   (default: all three)
+# Usage: bash tests/run-suites.sh [PRESET...]   (default: all, and the
+#                                               all-machines cases)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default windows linux-aarch64)
+all_machines=0
+if [ ${#presets[@]} -eq 0 ]; then
+  presets=(default windows linux-aarch64 linux-arm linux-i386)
+  all_machines=1
+fi
 
 results=()
 failed=0
-for preset in "${presets[@]}"; do
-  echo "=== $preset"
-  if cmake --workflow --preset "$preset"; then
-    results+=("passed  $preset")
+# Records SUITE as passed or failed by the status of the command that
+# follows.
+suite() {
+  local name=$1
+  shift
+  if "$@"; then
+    results+=("passed  $name")
   else
-    results+=("FAILED  $preset")
+    results+=("FAILED  $name")
     failed=1
   fi
+}
+
+# Packs the all-machines archive from the builds, then runs each case of
+# the all-machines script against it.
+all_machines_cases() {
+  local case status=0
+  cmake -P cmake/package-all-machines.cmake || return 1
+  for case in $(bash tests/e2e/all_machines_test.sh --list); do
+    if bash tests/e2e/all_machines_test.sh build/zundate-*-all-machines.tar.gz "$case"; then
+      :
+    else
+      echo "FAILED all-machines.$case"
+      status=1
+    fi
+  done
+  return "$status"
+}
+
+for preset in "${presets[@]}"; do
+  echo "=== $preset"
+  suite "$preset" cmake --workflow --preset "$preset"
 done
+if [ "$all_machines" -eq 1 ]; then
+  echo "=== all-machines"
+  suite all-machines all_machines_cases
+fi
 echo "=== summary"
 printf '%s\n' "${results[@]}"
 exit "$failed"

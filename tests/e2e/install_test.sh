@@ -155,8 +155,15 @@ case_packaging_lines() {
     (cd "$source" && eval "${line%%#*}") >"$WORK/package.log" 2>&1 ||
       fail "${line%%#*}: $(tail -20 "$WORK/package.log")"
     [ -f "$source/$archive" ] || fail "no $archive after: ${line%%#*}"
-  done < <(grep '^    cmake --preset .* && cpack --preset ' "$README")
+  done < <(grep -e '^    cmake --preset .* && cpack --preset ' \
+             -e '^    cmake -P cmake/package-all-machines.cmake ' "$README")
   [ -n "${archive-}" ] || fail "the README has no packaging lines"
+  [[ $archive == *all-machines* ]] || fail "the last packaging line is not the all-machines one"
+  tar -tzf "$source/$archive" | grep -v '/$' | sort >"$WORK/list"
+  printf "$(basename "${archive%.tar.gz}")/%s\n" PRE-BUILD.txt tools/zundate \
+    tools/zundate-linux-aarch64 tools/zundate-linux-arm tools/zundate-linux-i386 \
+    tools/zundate-linux-x86_64 tools/zundate.1 tools/zundate.exe | sort |
+    cmp -s - "$WORK/list" || fail "the all-machines archive holds: $(cat "$WORK/list")"
 }
 
 # The README's third step, as it stands: its lines from the .gitattributes

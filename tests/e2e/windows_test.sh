@@ -263,22 +263,66 @@ ko_KR.UTF-8 ko_KR.UTF-8 ₩      zundate.exe nowhere
 TABLE
 }
 
-# Runs COMMAND... with wine's clock at 1 January 10000, a year the date
-# cannot hold. Wine's i386 side reads the time with glibc's
-# __clock_gettime64: a preload of its own, for i386 processes only ($LIB),
-# answers for the real-time clock.
-at_year_10000() {
-  local preload=$WORK/preload
+# Runs COMMAND... with wine's clock at SECONDS since the epoch (UTC).
+# Wine's i386 side reads the time with glibc's __clock_gettime64: a
+# preload of its own, for i386 processes only ($LIB), answers for the
+# real-time clock.
+at_moment() {
+  local seconds=$1 preload=$WORK/preload-$1
+  shift
   if [ ! -d "$preload" ]; then
     mkdir -p "$preload/lib/i386-linux-gnu" "$preload/lib/x86_64-linux-gnu"
-    gcc -m32 -O2 -fPIC -shared -nostdlib -o "$preload/lib/i386-linux-gnu/clock.so" \
-      "$WINE_TOOLS/year_10000_clock.c" || fail "cannot build the i386 clock"
+    gcc -m32 -O2 -fPIC -shared -nostdlib -DFIXED_SECONDS="${seconds}LL" \
+      -o "$preload/lib/i386-linux-gnu/clock.so" "$WINE_TOOLS/fixed_clock.c" ||
+      fail "cannot build the i386 clock"
     # The 64-bit processes find an empty one, and say nothing.
     : >"$preload/empty.c"
     gcc -shared -nostdlib -o "$preload/lib/x86_64-linux-gnu/clock.so" "$preload/empty.c" ||
       fail "cannot build the empty preload"
   fi
   LD_PRELOAD="$preload/\$LIB/clock.so" "$@"
+}
+
+# ... at 1 January 10000, a year the date cannot hold.
+at_year_10000() { at_moment 253402300800 "$@"; }
+
+# The stamp of a fixed moment, in UTC: the very bytes the Linux programs
+# write for it (posix_test.sh's exact_bytes, date_edges). GetLocalTime
+# has no end in 2038: 2040 is a moment like any other.
+case_fixed_moments() {
+  set_time_format "HH:mm:ss"
+  local moment date time
+  while IFS='|' read -r moment date time; do
+    TZ=UTC run at_moment "$(TZ=UTC date -d "$moment" +%s)" "$WINE_RUN" "$ZUNDATE"
+    expect_silent_success
+    expect_stamp "$STAMP" "$date" "$time"
+  done <<'TABLE'
+2026-03-07 09:05:03|03 07 2026|'09:05:03'
+2038-01-19 03:14:08|01 19 2038|'03:14:08'
+2040-01-01 00:00:00|01 01 2040|'00:00:00'
+TABLE
+}
+
+# The one command of every build rule, tools/zundate, runs zundate.exe on
+# Windows, also where tools/ holds the all-machines launcher of that name:
+# the command prompt tries the extensions of PATHEXT, and a program
+# started by name with CreateProcess (Lazarus, fpmake) gets ".exe" added.
+case_command_without_extension() {
+  set_time_format "HH:mm:ss"
+  local helper=$WORK/create_process.exe
+  i686-w64-mingw32-gcc -O2 -o "$helper" "$WINE_TOOLS/create_process.c" ||
+    fail "cannot build create_process.exe"
+  cp "$(dirname "$0")/../../packaging/all-machines-zundate" "$BIN/zundate"
+  cd "$WORK/project" || fail "no project"
+  local how
+  for how in cmd create_process; do
+    rm -f "$STAMP"
+    if [ "$how" = cmd ]; then
+      expect_run_stamps_now "$STAMP" ":" "$WINE_RUN" cmd /c 'tools\zundate'
+    else
+      expect_run_stamps_now "$STAMP" ":" "$WINE_RUN" "$helper" tools/zundate
+    fi
+  done
 }
 
 # A failure ends the run with its report, naming the running module by

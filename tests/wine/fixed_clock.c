@@ -1,8 +1,8 @@
 /* Preloaded into wine's i386 processes by windows_test.sh: the real-time
-   clock reads 1 January 10000, 00:00:00 UTC, a year the stamp's date
-   cannot hold; every other clock is the system's. No C library is linked
-   (a 64-bit machine may have no 32-bit one to link against): the call
-   goes to the kernel itself. */
+   clock reads FIXED_SECONDS since the epoch (UTC), given when this is
+   built; every other clock is the system's. No C library is linked (a
+   64-bit machine may have no 32-bit one to link against): the call goes
+   to the kernel itself. */
 struct timespec64 {
   long long tv_sec;
   long long tv_nsec;
@@ -18,7 +18,7 @@ int __clock_gettime64(int clock, struct timespec64* now) {
                    : "memory");
   if (result != 0) return -1;
   if (clock == kRealTimeClock) {
-    now->tv_sec = 253402300800LL;
+    now->tv_sec = FIXED_SECONDS;
     now->tv_nsec = 0;
   }
   return 0;

@@ -1,0 +1,166 @@
+# The all-machines archive vendored into a copy of each example: with the
+# machine kind changed, the one rule each build has runs that kind's
+# program, whose stamp lands in tools/; a kind with no program of its own
+# gets one line on standard error and status 0.
+# Usage: bash all_machines_test.sh ARCHIVE CASE
+#
+# The kind is changed in a mount namespace of the case's own: the files
+# the launcher reads (/proc/sys/kernel/ostype and arch) are mounted over,
+# or hidden, with a uname on PATH that answers instead. The programs of
+# other kinds run under qemu-user, through a stub in their place that
+# also notes which one ran.
+. "$(dirname "$0")/lib.sh"
+
+EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
+README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
+
+setup() {
+  ARCHIVE=$(realpath "$1")
+  [ -f "$ARCHIVE" ] || fail "no archive at $ARCHIVE"
+}
+
+# Unpacks the archive into PROJECT with the README's own line, word for
+# word, run from a checkout whose build/ holds the archive.
+unpack_as_the_readme_says() {
+  local line
+  line=$(grep -m 1 '^    tar -xzf build/zundate-.*-all-machines.tar.gz ' "$README") ||
+    fail "the README has no line to unpack the all-machines archive"
+  mkdir -p "$WORK/checkout/build"
+  ln -sf "$ARCHIVE" "$WORK/checkout/build/$(basename "$ARCHIVE")"
+  (cd "$WORK/checkout" && PROJECT=$1 && eval "$line") >"$WORK/tar.log" 2>&1 ||
+    fail "unpacking: $(cat "$WORK/tar.log")"
+}
+
+# The archive unpacked into PROJECT as the README says, and its programs
+# for other kinds than this machine's replaced by stubs that note their
+# kind in $WORK/ran and run the real one under qemu-user.
+vendor_all_machines() {
+  local project=$1 kind emulator
+  mkdir -p "$project"
+  unpack_as_the_readme_says "$project"
+  while read -r kind emulator; do
+    mv "$project/tools/zundate-$kind" "$project/tools/real-$kind"
+    printf '#!/bin/sh\necho %s >>"%s"\nexec %s "${0%%/*}/real-%s" "$@"\n' \
+      "$kind" "$WORK/ran" "$emulator" "$kind" >"$project/tools/zundate-$kind"
+    chmod +x "$project/tools/zundate-$kind"
+  done <<EMULATORS
+linux-aarch64  qemu-aarch64
+linux-arm      qemu-arm -cpu arm1176
+linux-i386     qemu-i386
+EMULATORS
+  printf '#!/bin/sh\necho linux-x86_64 >>"%s"\nexec "${0%%/*}/real-linux-x86_64" "$@"\n' \
+    "$WORK/ran" >"$project/tools/zundate-linux-x86_64.stub"
+  mv "$project/tools/zundate-linux-x86_64" "$project/tools/real-linux-x86_64"
+  mv "$project/tools/zundate-linux-x86_64.stub" "$project/tools/zundate-linux-x86_64"
+  chmod +x "$project/tools/zundate-linux-x86_64"
+}
+
+# Runs COMMAND... on a machine that says it is MACHINE: by the files of
+# /proc (HOW "proc") or, with those hidden, by a uname on PATH ("uname").
+as_machine() {
+  local machine=$1 how=$2
+  shift 2
+  mkdir -p "$WORK/fake/bin"
+  printf 'Linux\n' >"$WORK/fake/ostype"
+  printf '%s\n' "$machine" >"$WORK/fake/arch"
+  printf '#!/bin/sh\ncase $1 in -s) echo Linux ;; -m) echo %s ;; *) echo Linux ;; esac\n' \
+    "$machine" >"$WORK/fake/bin/uname"
+  chmod +x "$WORK/fake/bin/uname"
+  # The mounts sit on the proc mount, made private first (posix_test.sh's
+  # without_proc), so they reach no other namespace.
+  unshare --mount --propagation unchanged sh -c '
+    fake=$1 how=$2
+    shift 2
+    mount --make-private /proc || exit 125
+    if [ "$how" = proc ]; then
+      mount --bind "$fake/ostype" /proc/sys/kernel/ostype &&
+        mount --bind "$fake/arch" /proc/sys/kernel/arch || exit 125
+    else
+      mount -t tmpfs none /proc/sys/kernel || exit 125
+      PATH=$fake/bin:$PATH
+    fi
+    exec "$@"' _ "$WORK/fake" "$how" "$@"
+}
+
+# The machines, what the launcher must pick for each, and how the kind is
+# told.
+MACHINES='
+x86_64   linux-x86_64   proc
+aarch64  linux-aarch64  proc
+armv6l   linux-arm      uname
+armv7l   linux-arm      proc
+armv8l   linux-arm      proc
+i686     linux-i386     uname
+'
+
+# Builds EXAMPLE (a directory of examples/) by BUILD, a command run in the
+# project, on every machine of MACHINES, and checks that each build ran
+# that machine's program, and that the program of that build prints the
+# stamp it left in tools/.
+expect_every_machine_builds() {
+  local example=$1 program=$2 machine kind how project
+  shift 2
+  while read -r machine kind how; do
+    [ -n "$machine" ] || continue
+    project=$WORK/$example-$machine
+    mkdir -p "$project"
+    cp -r "$EXAMPLES/$example/." "$project"
+    vendor_all_machines "$project"
+    rm -f "$WORK/ran"
+    (cd "$project" && as_machine "$machine" "$how" "$@") >"$WORK/build.log" 2>&1 ||
+      fail "$example on $machine: $(tail -20 "$WORK/build.log")"
+    [ "$(sort -u "$WORK/ran")" = "$kind" ] ||
+      fail "$example on $machine ran $(cat "$WORK/ran" 2>/dev/null), not $kind"
+    expect_prints_its_stamp "$project/${program//MACHINE/$(fpc -iTP)-$(fpc -iTO)}" \
+      "$project/tools/ZunDate.inc"
+  done <<<"$MACHINES"
+}
+
+case_make() { expect_every_machine_builds pascal build/hello make -s; }
+
+case_cmake() {
+  expect_every_machine_builds pascal cmake-build/hello \
+    sh -c 'cmake -S . -B cmake-build && cmake --build cmake-build'
+}
+
+case_build_script() { expect_every_machine_builds pascal build/hello ./build.sh; }
+
+case_lazarus() {
+  command -v lazbuild >/dev/null || fail "lazbuild is missing"
+  local mode program
+  while read -r mode program; do
+    expect_every_machine_builds lazarus "$program" \
+      env LC_ALL=C.UTF-8 lazbuild --pcp="$WORK/lazarus-config" "--bm=$mode" hello.lpi
+  done <<'TABLE'
+Default  build/hello
+Debug    build/debug/hello
+Release  build/release/hello
+TABLE
+}
+
+case_fpmake() {
+  expect_every_machine_builds fpmake bin/MACHINE/hello \
+    sh -c 'fpc -l- -v0 fpmake.pp && ./fpmake build'
+}
+
+case_fpcmake() {
+  command -v fpcmake >/dev/null || fail "fpcmake is missing"
+  expect_every_machine_builds fpcmake hello sh -c 'fpcmake -w && make'
+}
+
+# A machine with no program of its own: the rule's command says so in one
+# line, naming the kind and the missing file, and ends with status 0.
+case_machine_without_a_program() {
+  local how project=$WORK/project
+  vendor_all_machines "$project"
+  for how in proc uname; do
+    (cd "$project" && as_machine riscv64 "$how" tools/zundate) >"$WORK/stdout" 2>"$WORK/stderr" ||
+      fail "$how: exit status $?"
+    [ ! -s "$WORK/stdout" ] || fail "$how: stdout: $(cat "$WORK/stdout")"
+    [ "$(cat "$WORK/stderr")" = "zundate: no program for this machine (Linux riscv64): tools/zundate-linux-riscv64 is missing" ] ||
+      fail "$how: said $(cat "$WORK/stderr")"
+    [ ! -e "$project/tools/ZunDate.inc" ] || fail "$how: a stamp"
+  done
+}
+
+e2e_main "$@"
