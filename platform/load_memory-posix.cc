@@ -48,10 +48,10 @@ bool CanMapReadOnly(size_t length) {
   return true;
 }
 
+// Heap from the C library's own malloc, which its loading uses.
 bool CanAllocate(size_t bytes) {
-  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): the C library's own heap
   void* const room = std::malloc(bytes);
-  std::free(room);  // NOLINT(cppcoreguidelines-no-malloc)
+  std::free(room);
   return room != nullptr;
 }
 

@@ -93,16 +93,17 @@ bool IsThisProgram(const PathText& path) {
   if (length > sizeof bytes) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  const ssize_t read = pread(fd, bytes, length, 0);
+  const ssize_t count = pread(fd, bytes, length, 0);
   close(fd);
-  return read == static_cast<ssize_t>(length) &&
+  return count == static_cast<ssize_t>(length) &&
          std::memcmp(bytes, __ehdr_start, length) == 0;
 }
 
 // The path the program was started by, which the kernel hands every
 // process, /proc or not, resolved as /proc/self/exe is: through symbolic
 // links to the file itself. A relative one is relative to the current
-// directory at the start, which the run never changes.
+// directory at the start, which the run never changes. False where that
+// file is not this program.
 bool ReadStartedByPath(PathText& path) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel's word for it
   const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
@@ -112,14 +113,13 @@ bool ReadStartedByPath(PathText& path) {
     return false;
   }
   path.length = std::strlen(path.bytes);
-  return true;
+  return IsThisProgram(path);
 }
 
 }  // namespace
 
 bool ReadExecutablePath(PathText& path) {
-  if (StartedByItsLoader())
-    return ReadStartedByPath(path) && IsThisProgram(path);
+  if (StartedByItsLoader()) return ReadStartedByPath(path);
   const ssize_t length =
       readlink("/proc/self/exe", path.bytes, sizeof path.bytes - 1);
   if (length >= 0) {
@@ -135,7 +135,7 @@ bool ReadExecutablePath(PathText& path) {
     return false;
   }
   // No /proc, or not this process's.
-  return ReadStartedByPath(path) && IsThisProgram(path);
+  return ReadStartedByPath(path);
 }
 
 void ReadModuleName(PathText& name) {
