@@ -590,7 +590,9 @@ case_proc_hidden() {
   cd "$WORK/current" || fail "no directory"
   ln -s "$ZUNDATE" "$WORK/bin/link"
   ln -s ../project/tools/zundate "$WORK/bin/relative-link"
-  printf '#!%s\n' "$ZUNDATE" >"$WORK/bin/script"
+  # By a relative path, from $WORK/current: a #! line ends its path at a
+  # space, and $WORK may have one.
+  printf '#!../project/tools/zundate\n' >"$WORK/bin/script"
   chmod +x "$WORK/bin/script"
   local how by where
   while read -r how by where; do

@@ -132,10 +132,17 @@ case_read_only_stamp() {
 # code page 932, one character.
 long_directory() {
   local length=$1 wide=${2:-0} dir=$WORK/long
-  while [ $((2 + ${#dir} + 1)) -lt "$length" ]; do
-    local room=$((length - 2 - ${#dir} - 2))
-    [ "$room" -gt 100 ] && room=100
-    dir=$dir/$(printf '%*s' "$room" '' | tr ' ' d)
+  # The characters to add after $dir, each part with the "/" before it:
+  # as many parts of at most 100 as it takes, of even lengths, so that the
+  # last holds its WIDE characters.
+  local room=$((length - 2 - ${#dir} - 1)) parts part
+  parts=$(((room + 100) / 101))
+  while [ "$parts" -gt 0 ]; do
+    part=$(((room - parts) / parts))
+    [ "$parts" -gt 1 ] || part=$((room - 1))
+    dir=$dir/$(printf '%*s' "$part" '' | tr ' ' d)
+    room=$((room - part - 1))
+    parts=$((parts - 1))
   done
   [ $((2 + ${#dir} + 1)) -eq "$length" ] || fail "cannot make a $length-long directory"
   local last=${dir##*/}
@@ -268,8 +275,11 @@ TABLE
 # preload of its own, for i386 processes only ($LIB), answers for the
 # real-time clock.
 at_moment() {
-  local seconds=$1 preload=$WORK/preload-$1
+  # LD_PRELOAD ends a path at a space, and $WORK (under TMPDIR) may have
+  # one: the preload goes with the test run's wine prefix.
+  local seconds=$1 preload=$ZUNDATE_WINE_ROOT/preload-$1
   shift
+  [[ $preload != *" "* ]] || fail "LD_PRELOAD cannot take $preload: it has a space"
   if [ ! -d "$preload" ]; then
     mkdir -p "$preload/lib/i386-linux-gnu" "$preload/lib/x86_64-linux-gnu"
     gcc -m32 -O2 -fPIC -shared -nostdlib -DFIXED_SECONDS="${seconds}LL" \
