@@ -11,7 +11,6 @@
 # also notes which one ran.
 . "$(dirname "$0")/lib.sh"
 
-EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
 README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 
 setup() {
@@ -31,9 +30,9 @@ unpack_as_the_readme_says() {
     fail "unpacking: $(cat "$WORK/tar.log")"
 }
 
-# The archive unpacked into PROJECT as the README says, and its programs
-# for other kinds than this machine's replaced by stubs that note their
-# kind in $WORK/ran and run the real one under qemu-user.
+# The archive unpacked into PROJECT as the README says, each of its Linux
+# programs replaced by a stub that notes its kind in $WORK/ran and runs the
+# real one: this machine's (x86-64) as it is, the others under qemu-user.
 vendor_all_machines() {
   local project=$1 kind emulator
   mkdir -p "$project"
@@ -44,15 +43,11 @@ vendor_all_machines() {
       "$kind" "$WORK/ran" "$emulator" "$kind" >"$project/tools/zundate-$kind"
     chmod +x "$project/tools/zundate-$kind"
   done <<EMULATORS
+linux-x86_64
 linux-aarch64  qemu-aarch64
 linux-arm      qemu-arm -cpu arm1176
 linux-i386     qemu-i386
 EMULATORS
-  printf '#!/bin/sh\necho linux-x86_64 >>"%s"\nexec "${0%%/*}/real-linux-x86_64" "$@"\n' \
-    "$WORK/ran" >"$project/tools/zundate-linux-x86_64.stub"
-  mv "$project/tools/zundate-linux-x86_64" "$project/tools/real-linux-x86_64"
-  mv "$project/tools/zundate-linux-x86_64.stub" "$project/tools/zundate-linux-x86_64"
-  chmod +x "$project/tools/zundate-linux-x86_64"
 }
 
 # Runs COMMAND... on a machine that says it is MACHINE: by the files of
@@ -103,8 +98,7 @@ expect_every_machine_builds() {
   while read -r machine kind how; do
     [ -n "$machine" ] || continue
     project=$WORK/$example-$machine
-    mkdir -p "$project"
-    cp -r "$EXAMPLES/$example/." "$project"
+    copy_example "$project" "$example"
     vendor_all_machines "$project"
     rm -f "$WORK/ran"
     (cd "$project" && as_machine "$machine" "$how" "$@") >"$WORK/build.log" 2>&1 ||

@@ -5,7 +5,6 @@
 . "$(dirname "$0")/lib.sh"
 
 README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
-EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
 
 setup() {
   BUILD=$(realpath "$1")
@@ -66,7 +65,7 @@ case_examples_vendored() {
   local example build program
   while read -r example build program; do
     local project=$WORK/$example-$build
-    cp -r "$EXAMPLES/$example" "$project"
+    copy_example "$project" "$example"
     vendor_as_the_readme_says "$project"
     case $build in
       make) (cd "$project" && make -s) ;;
@@ -197,8 +196,7 @@ case_committed_in_a_repository() {
     repository=$WORK/repository-${where//\//-}
     make_hostile_repository "$repository"
     project=$repository/$where
-    mkdir -p "$project"
-    cp -r "$EXAMPLES/pascal/." "$project"
+    copy_example "$project"
     vendor_as_the_readme_says "$project"
     (cd "$project" && eval "$step" && git add . && git commit -q -m vendored) \
       >"$WORK/git.log" 2>&1 || fail "$where: $(cat "$WORK/git.log")"

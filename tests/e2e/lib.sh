@@ -120,6 +120,13 @@ expect_stamp() {
     fail "stamp differs: got $(od -An -c "$file" | tr -s ' ' | head -c 400)"
 }
 
+# FILE is there and empty: a stamp emptied rather than left half made.
+# WHAT, if given, says which run.
+expect_emptied_stamp() {
+  [ -f "$1" ] && [ ! -s "$1" ] ||
+    fail "${2:+$2: }stamp not left empty: $(od -c "$1" 2>&1 | head -c 300)"
+}
+
 # FILE holds exactly the bytes of TEXT.
 expect_bytes() {
   printf '%s' "$2" | cmp -s - "$1" || fail "$1 changed: $(od -An -c "$1" | head -c 300)"
@@ -208,11 +215,15 @@ stamp_literal() {
   LC_ALL=C sed -n "$2s/^  [A-Za-z]* = '\(.*\)';\r\$/\1/p" "$1"
 }
 
-# Copies the example Pascal project into PROJECT, its zundate to come in
-# PROJECT/tools.
+# The project's examples, each a project of its own.
+EXAMPLES=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../examples" && pwd)
+
+# Copies examples/EXAMPLE (examples/pascal if none is named) into
+# PROJECT, its zundate to come in PROJECT/tools.
 copy_example() {
-  mkdir -p "$1/tools"
-  cp "$(dirname "${BASH_SOURCE[0]}")"/../../examples/pascal/* "$1/"
+  local project=$1 example=${2:-pascal}
+  mkdir -p "$project/tools"
+  cp -r "$EXAMPLES/$example/." "$project"
 }
 
 # PROGRAM prints exactly the two constants of the stamp at STAMP.

@@ -103,15 +103,11 @@ none      UTF-8      %H%M%S                130709            -
 TABLE
 }
 
-EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
-
 # Copies examples/EXAMPLE to PROJECT, with the program under test as its
 # tools/zundate.
 vendor_example() {
-  local example=$1 project=$2
-  mkdir -p "$project/tools"
-  cp -r "$EXAMPLES/$example/." "$project"
-  cp "$PROJECT/tools/zundate" "$project/tools/zundate"
+  copy_example "$2" "$1"
+  cp "$PROJECT/tools/zundate" "$2/tools/zundate"
 }
 
 # The source files fpc's messages in LOG say it compiled, in order.

@@ -252,7 +252,7 @@ case_file_size_limit() {
   printf 'earlier stamp' >"$STAMP"
   run prlimit --fsize=0 "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
-  [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty: $(od -c "$STAMP")"
+  expect_emptied_stamp "$STAMP"
 }
 
 # A write that writes nothing of the stamp, and says no error, is a
@@ -262,7 +262,7 @@ case_write_that_writes_nothing() {
   printf 'earlier stamp' >"$STAMP"
   ZUNDATE_HOOK=write-nothing run timeout 10 "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
-  [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty: $(od -c "$STAMP")"
+  expect_emptied_stamp "$STAMP"
 }
 
 # The report of a failure that ends the run: exit status 1, nothing on
@@ -277,7 +277,7 @@ expect_failure_report() {
   if [ "${2-}" = no-stamp ]; then
     [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
   else
-    [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty"
+    expect_emptied_stamp "$STAMP"
   fi
 }
 
@@ -302,7 +302,7 @@ case_report_into_a_closed_pipe() {
     echo $? >"$result"
   } | true
   [ "$(cat "$result")" = 1 ] || fail "exit status $(cat "$result"), expected 1"
-  [ -f "$STAMP" ] && [ ! -s "$STAMP" ] || fail "stamp not left empty"
+  expect_emptied_stamp "$STAMP"
 }
 
 # Makes in ROOT what a system keeps for the C library's time settings: a
@@ -416,7 +416,7 @@ SWEEP
             reported=${reported:-$kib}
             od -An -c "$out.stderr" | tr -d ' \n' | grep -qxE "$MEMORY_REPORT" ||
               fail "$name, $kind $kib KiB: report is $(od -c "$out.stderr" | head -5)"
-            [ -f "$out.inc" ] && [ ! -s "$out.inc" ] || fail "$name, $kind $kib KiB: stamp not left empty" ;;
+            expect_emptied_stamp "$out.inc" "$name, $kind $kib KiB" ;;
           *)
             [ ! -e "$out.inc" ] || fail "$name, $kind $kib KiB: status $status left a stamp" ;;
         esac
@@ -731,8 +731,7 @@ case_closed_standard_streams() {
       expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
     else
       [ "$status" -eq 1 ] || fail "$closing: exit status $status, expected 1"
-      [ -f "$STAMP" ] && [ ! -s "$STAMP" ] ||
-        fail "$closing: stamp not left empty: $(od -c "$STAMP" | head -c 300)"
+      expect_emptied_stamp "$STAMP" "$closing"
     fi
   done <<'TABLE'
 2>&-               1772874303    stamp

@@ -367,7 +367,7 @@ case_failure_report() {
       [ "$(tail -n +2 "$WORK/stderr" | od -An -c | tr -d ' \n')" = 'Invalidargumenttodateencode.\r\n\r\n' ] ||
       fail "$exe in $dir: report is $(od -c "$WORK/stderr" | head -20)"
     if [ "$stamp" = emptied ]; then
-      [ -f "$dir/ZunDate.inc" ] && [ ! -s "$dir/ZunDate.inc" ] || fail "$exe: stamp not left empty"
+      expect_emptied_stamp "$dir/ZunDate.inc" "$exe"
     else
       expect_bytes "$dir/ZunDate.inc" "earlier stamp"
     fi
