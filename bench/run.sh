@@ -59,7 +59,7 @@ ZUNDATE=$(realpath "$ZUNDATE")
 # and is named from there: no command holds the work directory's path,
 # which may have a space.
 PYTHON=$(command -v /usr/bin/python3 python3 | head -n 1)
-NAMES=(floor dynamic_floor static empty_then_write write_in_place zundate all_machines sh python3)
+NAMES=(floor dynamic_floor static empty_then_write write_in_place zundate bare_shell script sh python3)
 declare -A COMMAND LABEL
 for name in "${NAMES[@]}"; do mkdir -p "$WORK/$name"; done
 gcc -O2 -static -o "$WORK/floor/floor" "$BENCH/floor.c"
@@ -68,21 +68,32 @@ gcc -O2 -static -o "$WORK/static/nothing" "$BENCH/nothing.c"
 gcc -O2 -o "$WORK/empty_then_write/empty_then_write" "$BENCH/empty_then_write.c"
 gcc -O2 -o "$WORK/write_in_place/write_in_place" "$BENCH/write_in_place.c"
 cp "$ZUNDATE" "$WORK/zundate/zundate"
-# The all-machines layout: the launcher, which runs this machine's copy.
-cp "$ROOT/packaging/all-machines-zundate" "$WORK/all_machines/zundate"
-cp "$ZUNDATE" "$WORK/all_machines/zundate-linux-$(uname -m)"
+# tools/ as a project has it: the script, which runs this machine's
+# program; and beside it the cost of any shell that runs it, a bare
+# sh -c 'exec PROGRAM'.
+case $(uname -m) in
+  i?86) kind=linux-i386 ;;
+  arm*) kind=linux-arm ;;
+  *) kind=linux-$(uname -m) ;;
+esac
+cp "$ROOT/packaging/zundate" "$WORK/script/zundate"
+cp "$ZUNDATE" "$WORK/script/zundate-$kind"
+cp "$ZUNDATE" "$WORK/bare_shell/zundate-$kind"
 cp "$BENCH/zundate.sh" "$WORK/sh/zundate.sh"
 cp "$BENCH/zundate.py" "$WORK/python3/zundate.py"
+# Each command's words, separated by "|".
 COMMAND=([floor]="./floor" [dynamic_floor]="./setlocale_only" [static]="./nothing"
   [empty_then_write]="./empty_then_write" [write_in_place]="./write_in_place"
-  [zundate]="./zundate" [all_machines]="./zundate" [sh]="/bin/sh ./zundate.sh" [python3]="$PYTHON ./zundate.py")
+  [zundate]="./zundate" [bare_shell]="/bin/sh|-c|exec ./zundate-$kind" [script]="./zundate"
+  [sh]="/bin/sh|./zundate.sh" [python3]="$PYTHON|./zundate.py")
 LABEL=([floor]="floor: the job's own calls, gcc -O2 -static"
   [dynamic_floor]="dynamic floor: setlocale only, gcc -O2"
   [static]="do-nothing, gcc -O2 -static (for information)"
   [empty_then_write]="dynamic floor + empty, then write (for information)"
   [write_in_place]="dynamic floor + write in place, then trim (for information)"
   [zundate]="zundate (default preset, Release)"
-  [all_machines]="zundate by the all-machines launcher (for information)"
+  [bare_shell]="sh -c 'exec PROGRAM', a bare shell (for information)"
+  [script]="tools/zundate, the script that runs the program"
   [sh]="sh script with date(1)" [python3]="python3 script")
 
 mkdir -p "$WORK/locales"
@@ -108,13 +119,18 @@ in_setting() {
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Instructions of the whole process and every child (callgrind "I refs").
+# The words of program NAME's command, in WORDS.
+command_words() { IFS='|' read -ra WORDS <<<"${COMMAND[$1]}"; }
+
+# Instructions of the whole process and every child (callgrind "I refs"),
+# also of each image a process replaces by exec (the shell before the
+# program it runs).
 instructions() {
   local dir=$WORK/callgrind.$RANDOM
   mkdir "$dir"
-  # shellcheck disable=SC2086
-  in_setting "$1" "$2" valgrind --tool=callgrind --trace-children=yes \
-    --callgrind-out-file="$dir/out.%p" ${COMMAND[$2]}
+  command_words "$2"
+  in_setting "$1" "$2" valgrind --tool=callgrind --trace-children=yes --dump-before=execve \
+    --callgrind-out-file="$dir/out.%p" "${WORDS[@]}"
   cat "$dir"/out.* | awk '/^summary:/ { sum += $2 } END { print sum }'
 }
 
@@ -131,9 +147,10 @@ measure_wall_times() {
   local setting=$1 round name
   for ((round = 0; round < ROUNDS; round++)); do
     for name in "${NAMES[@]}"; do
+      command_words "$name"
       in_setting "$setting" "$name" hyperfine -N --style none --warmup "$WARMUP" \
         --runs "$((RUNS / ROUNDS))" --export-json "$WORK/wall.$setting.$name.$round.json" \
-        "${COMMAND[$name]}"
+        "$(printf '%q ' "${WORDS[@]}")"
     done
   done
 }
@@ -141,17 +158,17 @@ measure_wall_times() {
 # The peak resident memory in kB (the median of a few runs).
 peak_memory() {
   local i
+  command_words "$2"
   for ((i = 0; i < SAMPLES; i++)); do
-    # shellcheck disable=SC2086
-    in_setting "$1" "$2" /usr/bin/time -v -o "$WORK/time.txt" ${COMMAND[$2]}
+    in_setting "$1" "$2" /usr/bin/time -v -o "$WORK/time.txt" "${WORDS[@]}"
     awk -F: '/Maximum resident set size/ { print $2 + 0 }' "$WORK/time.txt"
   done | median
 }
 
 # The system calls of the whole process and every child.
 system_calls() {
-  # shellcheck disable=SC2086
-  in_setting "$1" "$2" strace -f -c -o "$WORK/strace.txt" ${COMMAND[$2]}
+  command_words "$2"
+  in_setting "$1" "$2" strace -f -c -o "$WORK/strace.txt" "${WORDS[@]}"
   awk '$NF == "total" { print $4 }' "$WORK/strace.txt"
 }
 
@@ -161,6 +178,8 @@ UNITS=("" " ms" " kB" "")
 LIMITS=(1.10 1.10 1.1 "")
 # ... and the wall time at most this much of the dynamic floor's.
 DYNAMIC_WALL_LIMIT=0.85
+# ... and the script's wall time at most this much of the bare shell's.
+SCRIPT_WALL_LIMIT=1.10
 declare -A VALUE
 SETTINGS=(none fi_FI.UTF-8)
 for setting in "${SETTINGS[@]}"; do
@@ -184,7 +203,7 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   # stat -f names one magic number for ext2, ext3 and ext4: ask the mount table.
   echo "with the stamps on $(df --output=fstype "$WORK" | tail -n 1)."
   echo "Each cell is the ratio to the floor in the same run, then the figure itself."
-  echo "Instructions: valgrind --tool=callgrind \"I refs\", children included."
+  echo "Instructions: valgrind --tool=callgrind \"I refs\", children and exec'd images included."
   echo "Wall time: hyperfine, the median of $RUNS runs in $ROUNDS rounds that take the programs in turn,"
   echo "each after $WARMUP warm-up runs."
   echo "Peak memory: /usr/bin/time -v, maximum resident set size. System calls: strace -c -f."
@@ -203,6 +222,10 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
       done
       echo "$row"
     done
+    echo
+    echo "tools/zundate against the bare shell that runs the same program:" \
+      "$(ratio "${VALUE[$setting.script.wall_time]}" "${VALUE[$setting.bare_shell.wall_time]}") of its wall time," \
+      "$(ratio "${VALUE[$setting.script.system_calls]}" "${VALUE[$setting.bare_shell.system_calls]}") of its system calls."
     for i in "${!FIGURES[@]}"; do
       figure=${FIGURES[$i]}
       mine=${VALUE[$setting.zundate.$figure]}
@@ -214,6 +237,10 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
         awk -v r="$(ratio "$mine" "${VALUE[$setting.dynamic_floor.$figure]}")" -v l="$DYNAMIC_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
         short+=("${HEADINGS[$i]} over $DYNAMIC_WALL_LIMIT of the dynamic floor ($setting)")
       fi
+      if [ "$figure" = wall_time ] &&
+        awk -v r="$(ratio "${VALUE[$setting.script.$figure]}" "${VALUE[$setting.bare_shell.$figure]}")" -v l="$SCRIPT_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
+        short+=("the script's ${HEADINGS[$i]} over $SCRIPT_WALL_LIMIT of the bare shell's ($setting)")
+      fi
       for peer in sh python3; do
         awk -v a="$mine" -v b="${VALUE[$setting.$peer.$figure]}" 'BEGIN { exit !(a >= b) }' &&
           short+=("${HEADINGS[$i]} not below $peer ($setting)")
@@ -223,7 +250,7 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   echo
   echo "Targets: instructions and wall time at most ${LIMITS[0]} times the floor, peak memory"
   echo "at most ${LIMITS[2]} times, wall time at most $DYNAMIC_WALL_LIMIT times the dynamic floor's,"
-  echo "and below both peers on every figure."
+  echo "and below both peers on every figure; the script's wall time at most $SCRIPT_WALL_LIMIT times the bare shell's."
   if [ ${#short[@]} -eq 0 ]; then
     echo "All met in this run."
   else

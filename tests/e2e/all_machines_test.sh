@@ -1,19 +1,18 @@
 # The all-machines archive vendored into a copy of each example: with the
 # machine kind changed, the one rule each build has runs that kind's
-# program, whose stamp lands in tools/; a kind with no program of its own
-# gets one line on standard error and status 0.
+# program, whose stamp lands in tools/; on a kind with no program of its
+# own the script writes the stamp itself.
 # Usage: bash all_machines_test.sh ARCHIVE CASE
 #
-# The kind is changed in a mount namespace of the case's own: the files
-# the launcher reads (/proc/sys/kernel/ostype and arch) are mounted over,
-# or hidden, with a uname on PATH that answers instead. The programs of
-# other kinds run under qemu-user, through a stub in their place that
-# also notes which one ran.
+# The kind is changed in a mount namespace of the case's own (as_machine,
+# lib.sh). The programs of other kinds run under qemu-user, through a
+# stub in their place that also notes which one ran.
 . "$(dirname "$0")/lib.sh"
 
 README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 
 setup() {
+  needs_own_mounts
   ARCHIVE=$(realpath "$1")
   [ -f "$ARCHIVE" ] || fail "no archive at $ARCHIVE"
 }
@@ -50,42 +49,14 @@ linux-i386     qemu-i386
 EMULATORS
 }
 
-# Runs COMMAND... on a machine that says it is MACHINE: by the files of
-# /proc (HOW "proc") or, with those hidden, by a uname on PATH ("uname").
-as_machine() {
-  local machine=$1 how=$2
-  shift 2
-  mkdir -p "$WORK/fake/bin"
-  printf 'Linux\n' >"$WORK/fake/ostype"
-  printf '%s\n' "$machine" >"$WORK/fake/arch"
-  printf '#!/bin/sh\ncase $1 in -s) echo Linux ;; -m) echo %s ;; *) echo Linux ;; esac\n' \
-    "$machine" >"$WORK/fake/bin/uname"
-  chmod +x "$WORK/fake/bin/uname"
-  # The mounts sit on the proc mount, made private first (posix_test.sh's
-  # without_proc), so they reach no other namespace.
-  unshare --mount --propagation unchanged sh -c '
-    fake=$1 how=$2
-    shift 2
-    mount --make-private /proc || exit 125
-    if [ "$how" = proc ]; then
-      mount --bind "$fake/ostype" /proc/sys/kernel/ostype &&
-        mount --bind "$fake/arch" /proc/sys/kernel/arch || exit 125
-    else
-      mount -t tmpfs none /proc/sys/kernel || exit 125
-      PATH=$fake/bin:$PATH
-    fi
-    exec "$@"' _ "$WORK/fake" "$how" "$@"
-}
-
-# The machines, what the launcher must pick for each, and how the kind is
-# told.
+# The machines each example is built as, the program the script must
+# run there, and how the kernel tells it (as_machine, lib.sh). The
+# script's own test (script_test.sh) has a row for every name.
 MACHINES='
 x86_64   linux-x86_64   proc
 aarch64  linux-aarch64  proc
-armv6l   linux-arm      uname
-armv7l   linux-arm      proc
-armv8l   linux-arm      proc
-i686     linux-i386     uname
+armv7l   linux-arm      uname
+i686     linux-i386     proc
 '
 
 # Builds EXAMPLE (a directory of examples/) by BUILD, a command run in the
@@ -101,7 +72,7 @@ expect_every_machine_builds() {
     copy_example "$project" "$example"
     vendor_all_machines "$project"
     rm -f "$WORK/ran"
-    (cd "$project" && as_machine "$machine" "$how" "$@") >"$WORK/build.log" 2>&1 ||
+    (cd "$project" && as_machine "$how" Linux "$machine" "$@") >"$WORK/build.log" 2>&1 ||
       fail "$example on $machine: $(tail -20 "$WORK/build.log")"
     [ "$(sort -u "$WORK/ran")" = "$kind" ] ||
       fail "$example on $machine ran $(cat "$WORK/ran" 2>/dev/null), not $kind"
@@ -139,22 +110,23 @@ case_fpmake() {
 
 case_fpcmake() {
   command -v fpcmake >/dev/null || fail "fpcmake is missing"
-  expect_every_machine_builds fpcmake hello sh -c 'fpcmake -w && make'
+  expect_every_machine_builds fpcmake hello sh -c 'fpcmake -Tall -w && make'
 }
 
-# A machine with no program of its own: the rule's command says so in one
-# line, naming the kind and the missing file, and ends with status 0.
+# A machine with no program of its own: make builds the example all the
+# same, with the stamp the script writes by itself, and the rule's command
+# says so in one line.
 case_machine_without_a_program() {
-  local how project=$WORK/project
+  local project=$WORK/project line
+  copy_example "$project"
   vendor_all_machines "$project"
-  for how in proc uname; do
-    (cd "$project" && as_machine riscv64 "$how" tools/zundate) >"$WORK/stdout" 2>"$WORK/stderr" ||
-      fail "$how: exit status $?"
-    [ ! -s "$WORK/stdout" ] || fail "$how: stdout: $(cat "$WORK/stdout")"
-    [ "$(cat "$WORK/stderr")" = "zundate: no program for this machine (Linux riscv64): tools/zundate-linux-riscv64 is missing" ] ||
-      fail "$how: said $(cat "$WORK/stderr")"
-    [ ! -e "$project/tools/ZunDate.inc" ] || fail "$how: a stamp"
-  done
+  rm -f "$WORK/ran"
+  (cd "$project" && as_machine uname Linux riscv64 make -s) >"$WORK/stdout" 2>"$WORK/stderr" ||
+    fail "make: $(cat "$WORK/stderr")"
+  [ ! -e "$WORK/ran" ] || fail "ran $(cat "$WORK/ran")"
+  line="zundate: no program for this machine (Linux riscv64): tools/zundate-linux-riscv64 is missing; stamping with date(1), ':' between the time fields"
+  [ "$(cat "$WORK/stderr")" = "$line" ] || fail "said $(cat "$WORK/stderr")"
+  expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
 }
 
 e2e_main "$@"

@@ -8,6 +8,34 @@ README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 
 setup() {
   BUILD=$(realpath "$1")
+  # The machine kind the build names its program by: zundate-$KIND.
+  KIND=$(sed -n 's/^set(CPACK_SYSTEM_NAME "\(.*\)")$/\1/p' "$BUILD/CPackConfig.cmake")
+  [ -n "$KIND" ] || fail "no machine kind in $BUILD/CPackConfig.cmake"
+}
+
+SCRIPT=$(dirname "$README")/packaging/zundate
+
+# Runs the copy of zundate in TOOLS as a build runs it: tools/zundate,
+# the script, which picks this machine's program; under an emulator, that
+# program through the emulator.
+run_vendored() {
+  if [ ${#EMU[@]} -eq 0 ]; then
+    run "$1/zundate"
+  else
+    run "${EMU[@]}" "$1/zundate-$KIND"
+  fi
+}
+
+# TOOLS holds the one Linux layout: the script as tools/zundate, the
+# build's program beside it by its kind's name, and the manual page.
+expect_the_layout() {
+  local tools=$1
+  (cd "$tools" && find . | sort) >"$WORK/files"
+  printf '%s\n' . ./zundate "./zundate-$KIND" ./zundate.1 | cmp -s - "$WORK/files" ||
+    fail "$tools holds: $(cat "$WORK/files")"
+  cmp -s "$SCRIPT" "$tools/zundate" || fail "$tools/zundate is not the script"
+  cmp -s "$BUILD/zundate" "$tools/zundate-$KIND" || fail "$tools/zundate-$KIND is not the build's program"
+  [ -x "$tools/zundate" ] && [ -x "$tools/zundate-$KIND" ] || fail "not runnable: $(ls -l "$tools")"
 }
 
 # Renders the manual page FILE, which must give no warning at all.
@@ -41,19 +69,28 @@ vendor_as_the_readme_says() {
     fail "install: $(cat "$WORK/install.log")"
 }
 
+# The install, as the README gives it, puts the layout into PROJECT/tools,
+# also over a copy from before the script, whose tools/zundate was the
+# program itself; it stamps beside itself run from elsewhere.
 case_install_into_project() {
-  local tools=$WORK/project/tools
+  local tools=$WORK/project/tools file
+  mkdir -p "$tools"
+  cp "$BUILD/zundate" "$tools/zundate"
   vendor_as_the_readme_says "$WORK/project"
-  (cd "$WORK/project" && find . -type f | sort) >"$WORK/files"
-  printf '%s\n' ./tools/zundate ./tools/zundate.1 | cmp -s - "$WORK/files" ||
-    fail "installed: $(cat "$WORK/files")"
+  expect_the_layout "$tools"
   # The log names the files where they land.
-  grep -qxF -- "-- Installing: $tools/zundate" "$WORK/install.log" ||
-    fail "the install log says: $(cat "$WORK/install.log")"
-  # The installed copy, run from elsewhere, stamps beside itself.
+  for file in zundate "zundate-$KIND" zundate.1; do
+    grep -qxF -- "-- Installing: $tools/$file" "$WORK/install.log" ||
+      fail "the install log says: $(cat "$WORK/install.log")"
+  done
   mkdir "$WORK/elsewhere"
   cd "$WORK/elsewhere" || fail "no directory"
-  expect_run_stamps_now "$tools/ZunDate.inc" ":" "${EMU[@]}" "$tools/zundate"
+  local before after
+  before=$(now)
+  run_vendored "$tools"
+  after=$(now)
+  expect_silent_success
+  expect_stamp_of_now "$tools/ZunDate.inc" ":" "$before" "$after"
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
   expect_clean_manual_page "$tools/zundate.1"
 }
@@ -73,7 +110,7 @@ case_examples_vendored() {
       script) "$project/build.sh" ;;
       lazbuild) lazbuild --pcp="$WORK/lazarus-config" "$project/hello.lpi" ;;
       fpmake) (cd "$project" && fpc -l- -v0 fpmake.pp && ./fpmake build) ;;
-      fpcmake) (cd "$project" && fpcmake -w && make) ;;
+      fpcmake) (cd "$project" && fpcmake -Tall -w && make) ;;
     esac >"$WORK/build.log" 2>&1 || fail "$example by $build: $(tail -20 "$WORK/build.log")"
     expect_prints_its_stamp "$project/${program//MACHINE/$(fpc -iTP)-$(fpc -iTO)}" "$project/tools/ZunDate.inc"
   done <<'TABLE'
@@ -111,33 +148,32 @@ case_manual_page() {
 }
 
 case_archive() {
-  expect_archive "$BUILD" 'zundate-*-linux-*.tar.gz' "$WORK/project" \
-    tools/zundate tools/zundate.1
+  expect_archive "$BUILD" "zundate-*-$KIND.tar.gz" "$WORK/project" \
+    tools/zundate "tools/zundate-$KIND" tools/zundate.1
+  expect_the_layout "$WORK/project/$top/tools"
   # Unpacked into a project's tree, its copy works where it lands.
-  run "${EMU[@]}" "$WORK/project/$top/tools/zundate"
+  run_vendored "$WORK/project/$top/tools"
   expect_silent_success
   [ -f "$WORK/project/$top/tools/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
-  # The vendored program is the same file whichever way it came.
-  vendor_as_the_readme_says "$WORK/installed"
-  cmp "$WORK/installed/tools/zundate" "$WORK/project/$top/tools/zundate" ||
-    fail "the install and the archive hold different programs"
-  cmp "$BUILD/zundate" "$WORK/installed/tools/zundate" || fail "the install is not the build"
   # The README's line puts the archive's tools/ into the project. It
   # names the x86-64 archive; another build's has its own machine's name.
   local line
   line=$(grep -m 1 '^    tar -xzf build/default/.* -C "$PROJECT"$' "$README") ||
     fail "the README has no unpacking command"
-  line=${line//linux-x86_64/${top#zundate-*-}}
+  line=${line//linux-x86_64/$KIND}
   mkdir -p "$WORK/checkout/build/default"
   cp "$WORK/out/$top.tar.gz" "$WORK/checkout/build/default/"
   mkdir -p "$WORK/My Project"
   (cd "$WORK/checkout" && PROJECT="$WORK/My Project" && eval "$line") >"$WORK/tar.log" 2>&1 ||
     fail "unpacking: $(cat "$WORK/tar.log")"
-  (cd "$WORK/My Project" && find . | sort) >"$WORK/files"
-  printf '%s\n' . ./tools ./tools/zundate ./tools/zundate.1 | cmp -s - "$WORK/files" ||
-    fail "unpacked: $(cat "$WORK/files")"
-  expect_run_stamps_now "$WORK/My Project/tools/ZunDate.inc" ":" \
-    "${EMU[@]}" "$WORK/My Project/tools/zundate"
+  [ "$(ls -A "$WORK/My Project")" = tools ] || fail "unpacked: $(ls -A "$WORK/My Project")"
+  expect_the_layout "$WORK/My Project/tools"
+  local before after
+  before=$(now)
+  run_vendored "$WORK/My Project/tools"
+  after=$(now)
+  expect_silent_success
+  expect_stamp_of_now "$WORK/My Project/tools/ZunDate.inc" ":" "$before" "$after"
 }
 
 # The README's packaging lines, word for word, in a copy of the sources
@@ -159,69 +195,169 @@ case_packaging_lines() {
   [ -n "${archive-}" ] || fail "the README has no packaging lines"
   [[ $archive == *all-machines* ]] || fail "the last packaging line is not the all-machines one"
   tar -tzf "$source/$archive" | grep -v '/$' | sort >"$WORK/list"
-  printf "$(basename "${archive%.tar.gz}")/%s\n" PRE-BUILD.txt tools/zundate \
+  printf "$(basename "${archive%.tar.gz}")/%s\n" tools/zundate \
     tools/zundate-linux-aarch64 tools/zundate-linux-arm tools/zundate-linux-i386 \
     tools/zundate-linux-x86_64 tools/zundate.1 tools/zundate.exe | sort |
     cmp -s - "$WORK/list" || fail "the all-machines archive holds: $(cat "$WORK/list")"
+  # Each build's program and the script, as its install has them.
+  local tools
+  tools=$source/build/all-machines/$(basename "${archive%.tar.gz}")/tools
+  cmp -s "$SCRIPT" "$tools/zundate" && cmp -s "$source/build/default/zundate" "$tools/zundate-linux-x86_64" &&
+    cmp -s "$source/build/linux-arm/zundate" "$tools/zundate-linux-arm" &&
+    cmp -s "$source/build/windows/zundate.exe" "$tools/zundate.exe" ||
+    fail "the all-machines archive's files are not the builds'"
 }
 
 # The README's third step, as it stands: its lines from the .gitattributes
-# one to the git add.
+# one to the git add that records the run bits.
 readme_commit_step() {
-  sed -n '/-text. >>\.gitattributes$/,/^ *git add -f /p' "$README" | sed 's/^ *//'
+  sed -n '/-text. >>\.gitattributes$/,/^ *git add -f --chmod=+x /p' "$README" | sed 's/^ *//'
 }
 
 # A repository at REPOSITORY whose own rules work against the vendored
 # program: every file is text with LF line ends, and tools/ is ignored.
+# As STYLE "windows", it is committed as Git for Windows commits
+# (core.fileMode=false), and its two files end without a newline, the
+# last rule of its .gitignore being .vscode.
 make_hostile_repository() {
-  git init -q "$1" || fail "git init"
-  git -C "$1" config user.email test@example.invalid
-  git -C "$1" config user.name test
-  printf '* text eol=lf\n' >"$1/.gitattributes"
-  printf '# Tools\ntools/\n' >"$1/.gitignore"
+  local repository=$1 style=${2:-unix}
+  git init -q "$repository" || fail "git init"
+  git -C "$repository" config user.email test@example.invalid
+  git -C "$repository" config user.name test
+  if [ "$style" = windows ]; then
+    git -C "$repository" config core.fileMode false
+    printf '* text eol=lf' >"$repository/.gitattributes"
+    printf '# Tools\ntools/\n.vscode' >"$repository/.gitignore"
+  else
+    printf '* text eol=lf\n' >"$repository/.gitattributes"
+    printf '# Tools\ntools/\n' >"$repository/.gitignore"
+  fi
+}
+
+# Files as Git for Windows sees them, with no run bit: those under
+# DIRECTORY, in a repository of STYLE windows.
+as_windows_sees_them() {
+  [ "$1" != windows ] || chmod -R a-x+X "$2"
+}
+
+# In the clone at CLONE, the project at WHERE (from the clone's top) was
+# committed as step 3 means: the stamp ignored, tools/ untouched by the
+# build, the script and the programs stored as binary and runnable, the
+# project's own rules still in force: * text eol=lf, and the rule its
+# .gitignore ends with, if STYLE is windows.
+expect_committed_as_meant() {
+  local clone=$1 where=$2 style=$3 file
+  (cd "$clone" && git check-ignore -q "$where/tools/ZunDate.inc") ||
+    fail "$where: the stamp is not ignored"
+  [ -z "$(cd "$clone" && git status --porcelain -- "$where/tools")" ] ||
+    fail "$where: tools/ changed: $(cd "$clone" && git status --porcelain)"
+  for file in zundate "zundate-$KIND"; do
+    [ "$(cd "$clone" && git check-attr text -- "$where/tools/$file")" = "$where/tools/$file: text: unset" ] ||
+      fail "$where: tools/$file is stored as text"
+    [ "$(cd "$clone" && git ls-files -s -- "$where/tools/$file" | cut -d ' ' -f 1)" = 100755 ] ||
+      fail "$where: tools/$file is stored without its run bit"
+  done
+  [ "$(cd "$clone" && git check-attr eol -- "$where/hello.pas")" = "$where/hello.pas: eol: lf" ] ||
+    fail "$where: the project's own * text eol=lf no longer holds"
+  if [ "$style" = windows ]; then
+    (cd "$clone" && git check-ignore -q .vscode/settings.json) ||
+      fail "the project's own last rule, .vscode, no longer holds"
+  fi
 }
 
 # The README's steps, followed as written, in a repository that stores
-# every file as text and ignores tools/, for a project at its top and one
-# in a subdirectory: a clean clone builds, its program prints that build's
-# stamp, its copy of zundate is the vendored one byte for byte, and the
-# stamp stays out of version control.
+# every file as text and ignores tools/, committed on Linux and as Git for
+# Windows commits, for a project at its top and one in a subdirectory: a
+# clean clone builds, its program prints that build's stamp, its copy of
+# zundate is the vendored one byte for byte, and the stamp stays out of
+# version control.
 case_committed_in_a_repository() {
   native_only "the example runs tools/zundate itself"
   command -v git >/dev/null || fail "git is missing"
-  local step where repository project clone
+  local step style where repository project clone
   step=$(readme_commit_step)
-  [ "$(printf '%s\n' "$step" | wc -l)" -eq 3 ] || fail "the README's third step is: $step"
-  for where in . sub/app; do
-    repository=$WORK/repository-${where//\//-}
-    make_hostile_repository "$repository"
-    project=$repository/$where
-    copy_example "$project"
-    vendor_as_the_readme_says "$project"
-    (cd "$project" && eval "$step" && git add . && git commit -q -m vendored) \
-      >"$WORK/git.log" 2>&1 || fail "$where: $(cat "$WORK/git.log")"
-    clone=$WORK/clone-${where//\//-}
-    git clone -q "$repository" "$clone" || fail "$where: git clone"
-    cmp "$project/tools/zundate" "$clone/$where/tools/zundate" ||
-      fail "$where: the clone's zundate is not the vendored one"
-    (cd "$clone/$where" && make -s) >"$WORK/build.log" 2>&1 ||
-      fail "$where: the clone does not build: $(tail -20 "$WORK/build.log")"
-    expect_prints_its_stamp "$clone/$where/build/hello" "$clone/$where/tools/ZunDate.inc"
-    (cd "$clone" && git check-ignore -q "$where/tools/ZunDate.inc") ||
-      fail "$where: the stamp is not ignored"
-    [ -z "$(cd "$clone" && git status --porcelain -- "$where/tools")" ] ||
-      fail "$where: tools/ changed: $(cd "$clone" && git status --porcelain)"
+  [ "$(printf '%s\n' "$step" | wc -l)" -eq 4 ] || fail "the README's third step is: $step"
+  for style in unix windows; do
+    for where in . sub/app; do
+      repository=$WORK/repository-$style-${where//\//-}
+      make_hostile_repository "$repository" "$style"
+      project=$repository/$where
+      copy_example "$project"
+      vendor_as_the_readme_says "$project"
+      as_windows_sees_them "$style" "$repository"
+      mkdir "$repository/.vscode" && : >"$repository/.vscode/settings.json"
+      (cd "$project" && eval "$step" && git -C "$repository" add . && git commit -q -m vendored) \
+        >"$WORK/git.log" 2>&1 || fail "$style, $where: $(cat "$WORK/git.log")"
+      clone=$WORK/clone-$style-${where//\//-}
+      git clone -q "$repository" "$clone" || fail "$style, $where: git clone"
+      cmp "$project/tools/zundate-$KIND" "$clone/$where/tools/zundate-$KIND" ||
+        fail "$style, $where: the clone's program is not the vendored one"
+      (cd "$clone/$where" && make -s) >"$WORK/build.log" 2>&1 ||
+        fail "$style, $where: the clone does not build: $(tail -20 "$WORK/build.log")"
+      expect_prints_its_stamp "$clone/$where/build/hello" "$clone/$where/tools/ZunDate.inc"
+      expect_committed_as_meant "$clone" "$where" "$style"
+    done
   done
-  # The two lines also work in the repository's own files, for a project
-  # in a subdirectory.
+  # The .gitignore line also works in the repository's own files, for a
+  # project in a subdirectory.
   repository=$WORK/repository-top-rules
   git init -q "$repository" || fail "git init"
-  printf '%s\n' "$step" | sed -n 's/^printf .%s\\n. .\(.*\). >>\.gitignore$/\1/p' >"$repository/.gitignore"
+  (cd "$repository" && eval "$(printf '%s\n' "$step" | grep '>>\.gitignore$')") || fail "the .gitignore line failed"
   mkdir -p "$repository/sub/tools"
   : >"$repository/sub/tools/ZunDate.inc"
   : >"$repository/sub/tools/zundate"
   (cd "$repository" && git check-ignore -q sub/tools/ZunDate.inc && ! git check-ignore -q sub/tools/zundate) ||
     fail "the .gitignore line $(cat "$repository/.gitignore") does not work in a subdirectory"
+}
+
+# Two projects that share one tools/, with step 3 run from the directory
+# that holds it: a clean clone builds both, each printing its stamp.
+case_committed_with_a_shared_tools() {
+  native_only "the example runs tools/zundate itself"
+  command -v git >/dev/null || fail "git is missing"
+  local repository=$WORK/repository clone=$WORK/clone app
+  make_hostile_repository "$repository" windows
+  vendor_as_the_readme_says "$repository"
+  for app in one two; do
+    copy_example "$repository/$app"
+    rmdir "$repository/$app/tools"
+  done
+  as_windows_sees_them windows "$repository"
+  (cd "$repository" && eval "$(readme_commit_step)" && git add . && git commit -q -m shared) \
+    >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
+  git clone -q "$repository" "$clone" || fail "git clone"
+  for app in one two; do
+    (cd "$clone/$app" && make -s TOOLS=../tools) >"$WORK/build.log" 2>&1 ||
+      fail "$app does not build: $(tail -20 "$WORK/build.log")"
+    expect_prints_its_stamp "$clone/$app/build/hello" "$clone/tools/ZunDate.inc"
+  done
+  expect_committed_as_meant "$clone" . windows
+}
+
+# Committed without the run bits, as Git for Windows commits unless told,
+# the clone stops at the stamp's line with "Permission denied"; the
+# README's remedy mends the repository from any machine.
+case_committed_without_run_bits_and_mended() {
+  native_only "the example runs tools/zundate itself"
+  command -v git >/dev/null || fail "git is missing"
+  local repository=$WORK/repository line
+  make_hostile_repository "$repository" windows
+  copy_example "$repository"
+  vendor_as_the_readme_says "$repository"
+  as_windows_sees_them windows "$repository"
+  (cd "$repository" && eval "$(readme_commit_step | sed 's/ --chmod=+x//')" && git add . &&
+    git commit -q -m "no run bits") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
+  git clone -q "$repository" "$WORK/broken" || fail "git clone"
+  ! (cd "$WORK/broken" && make -s) >"$WORK/build.log" 2>&1 &&
+    grep -q 'tools/zundate: Permission denied' "$WORK/build.log" ||
+    fail "the clone without run bits did: $(cat "$WORK/build.log")"
+  line=$(grep -m 1 '^ *git update-index --chmod=+x ' "$README") || fail "the README has no remedy"
+  (cd "$repository" && eval "$line" && git commit -q -m "run bits") >"$WORK/git.log" 2>&1 ||
+    fail "$line: $(cat "$WORK/git.log")"
+  git clone -q "$repository" "$WORK/mended" || fail "git clone"
+  (cd "$WORK/mended" && make -s) >"$WORK/build.log" 2>&1 ||
+    fail "the mended clone does not build: $(cat "$WORK/build.log")"
+  expect_prints_its_stamp "$WORK/mended/build/hello" "$WORK/mended/tools/ZunDate.inc"
 }
 
 # A program committed as text is broken in every clone; the README's
@@ -231,17 +367,17 @@ case_committed_as_text_and_mended() {
   local repository=$WORK/repository line
   make_hostile_repository "$repository"
   vendor_as_the_readme_says "$repository"
-  (cd "$repository" && git add -f tools/zundate && git commit -q -m text) >"$WORK/git.log" 2>&1 ||
+  (cd "$repository" && git add -f tools && git commit -q -m text) >"$WORK/git.log" 2>&1 ||
     fail "$(cat "$WORK/git.log")"
   git clone -q "$repository" "$WORK/broken" || fail "git clone"
-  ! cmp -s "$repository/tools/zundate" "$WORK/broken/tools/zundate" ||
+  ! cmp -s "$repository/tools/zundate-$KIND" "$WORK/broken/tools/zundate-$KIND" ||
     fail "stored as text, the program came through unchanged: this case proves nothing"
   line=$(readme_commit_step | head -n 1)
   grep -q 'git add --renormalize tools' "$README" || fail "the README has no remedy"
   (cd "$repository" && eval "$line" && git add --renormalize tools && git add .gitattributes &&
     git commit -q -m binary) >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
   git clone -q "$repository" "$WORK/mended" || fail "git clone"
-  cmp "$repository/tools/zundate" "$WORK/mended/tools/zundate" || fail "still not the vendored program"
+  cmp "$repository/tools/zundate-$KIND" "$WORK/mended/tools/zundate-$KIND" || fail "still not the vendored program"
 }
 
 # Each snippet the README shows after "From [examples/FILE](...)" is made

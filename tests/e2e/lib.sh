@@ -215,6 +215,76 @@ stamp_literal() {
   LC_ALL=C sed -n "$2s/^  [A-Za-z]* = '\(.*\)';\r\$/\1/p" "$1"
 }
 
+# Runs COMMAND... in a mount namespace of its own, its mounts kept from
+# every other namespace: as root, or, for anyone else, in a user namespace
+# in which that user is root. The proc mount is made private first; "/"
+# may be no mount at all in a chroot, so its propagation is left as it is.
+in_own_mounts() {
+  if [ "$(id -u)" -eq 0 ]; then
+    unshare --mount --propagation unchanged \
+      sh -c 'mount --make-private /proc && exec "$@"' _ "$@"
+  else
+    unshare --user --map-root-user --mount "$@"
+  fi
+}
+
+# The case needs in_own_mounts: where it cannot be had (no unshare, or
+# user namespaces refused to an ordinary user), it ends here, skipped.
+needs_own_mounts() {
+  command -v unshare >/dev/null && in_own_mounts true 2>/dev/null && return 0
+  echo "skipped: needs a mount namespace of its own (root, or user namespaces)"
+  exit 77
+}
+
+# Runs COMMAND... on a machine whose kernel calls itself SYSTEM MACHINE,
+# told to the launcher as HOW says, with a tmpfs over /proc/sys/kernel:
+#   proc         /proc/sys/kernel/ostype and arch say it (uname says this
+#                machine's own kind, which must not count)
+#   uname        a uname on PATH says it; /proc/sys/kernel holds nothing
+#   ostype-only  ... and /proc/sys/kernel holds ostype alone, as before
+#                Linux 6.1
+#   arch-empty   ... ostype and an empty arch
+#   arch-directory  ... ostype, and a directory named arch
+#   off-path     ... but by the system's own uname, /usr/bin/uname, with
+#                no uname on PATH
+#   nothing      nothing says it: /proc/sys/kernel is empty, and every
+#                uname on the system is made a file that cannot be run
+as_machine() {
+  local how=$1 system=$2 machine=$3 fake=$WORK/fake-machine
+  shift 3
+  rm -rf "$fake"
+  mkdir -p "$fake/bin"
+  printf '#!/bin/sh\ncase $1 in -m) echo %s ;; *) echo %s ;; esac\n' \
+    "$machine" "$system" >"$fake/bin/uname"
+  chmod +x "$fake/bin/uname"
+  : >"$fake/not-a-program"
+  case $how in
+    proc | nothing) ;;
+    off-path) set -- env PATH="$fake/nothing" "$@" ;;
+    *) set -- env PATH="$fake/bin:$PATH" "$@" ;;
+  esac
+  in_own_mounts sh -c '
+    how=$1 system=$2 machine=$3 fake=$4 kernel=/proc/sys/kernel
+    shift 4
+    mount -t tmpfs none "$kernel" || exit 125
+    case $how in
+      proc) printf "%s\n" "$system" >"$kernel/ostype" && printf "%s\n" "$machine" >"$kernel/arch" ;;
+      ostype-only) printf "Linux\n" >"$kernel/ostype" ;;
+      arch-empty) printf "Linux\n" >"$kernel/ostype" && : >"$kernel/arch" ;;
+      arch-directory) printf "Linux\n" >"$kernel/ostype" && mkdir "$kernel/arch" ;;
+    esac || exit 125
+    # The system'"'"'s own uname: the fake one, or a file that cannot run.
+    case $how in
+      off-path) own=$fake/bin/uname ;;
+      nothing) own=$fake/not-a-program ;;
+      *) own="" ;;
+    esac
+    for uname in /usr/bin/uname /bin/uname; do
+      [ -z "$own" ] || [ ! -e "$uname" ] || mount --bind "$own" "$uname" || exit 125
+    done
+    exec "$@"' _ "$how" "$system" "$machine" "$fake" "$@"
+}
+
 # The project's examples, each a project of its own.
 EXAMPLES=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../examples" && pwd)
 

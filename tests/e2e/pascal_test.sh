@@ -250,13 +250,15 @@ TABLE
 }
 
 # fpcmake: the Makefile written from the example's Makefile.fpc, made
-# twice, builds a program that prints its own build's stamp.
+# once for every target as a project commits it, builds twice, without
+# fpcmake, a program that prints its own build's stamp, and still knows
+# another target.
 case_fpcmake_example() {
   native_only "the example runs tools/zundate itself"
   command -v fpcmake >/dev/null || fail "fpcmake is missing"
   local project=$WORK/$USERS_DIRECTORY/fpcmake round first=""
   vendor_example fpcmake "$project"
-  (cd "$project" && fpcmake -w) >"$WORK/fpcmake.log" 2>&1 || fail "fpcmake: $(cat "$WORK/fpcmake.log")"
+  (cd "$project" && fpcmake -Tall -w) >"$WORK/fpcmake.log" 2>&1 || fail "fpcmake: $(cat "$WORK/fpcmake.log")"
   for round in 1 2; do
     [ "$round" -eq 1 ] || sleep 1.1
     (cd "$project" && make) >"$WORK/make.log" 2>&1 || fail "make, build $round: $(tail -20 "$WORK/make.log")"
@@ -264,6 +266,8 @@ case_fpcmake_example() {
     [ "$(cat "$WORK/values")" != "$first" ] || fail "build $round did not stamp anew"
     first=$(cat "$WORK/values")
   done
+  (cd "$project" && make -n OS_TARGET=win32 CPU_TARGET=i386) >"$WORK/make.log" 2>&1 ||
+    fail "the Makefile knows no other target: $(tail -5 "$WORK/make.log")"
 }
 
 e2e_main "$@"

@@ -322,7 +322,7 @@ case_command_without_extension() {
   local helper=$WORK/create_process.exe
   i686-w64-mingw32-gcc -O2 -o "$helper" "$WINE_TOOLS/create_process.c" ||
     fail "cannot build create_process.exe"
-  cp "$(dirname "$0")/../../packaging/all-machines-zundate" "$BIN/zundate"
+  cp "$(dirname "$0")/../../packaging/zundate" "$BIN/zundate"
   cd "$WORK/project" || fail "no project"
   local how
   for how in cmd create_process; do
