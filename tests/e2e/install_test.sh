@@ -16,10 +16,10 @@ setup() {
 SCRIPT=$(dirname "$README")/packaging/zundate
 
 # Runs the copy of zundate in TOOLS as a build runs it: tools/zundate,
-# the script, which picks this machine's program; under an emulator, that
-# program through the emulator.
+# the script, which picks this machine's program; for a build of another
+# kind (the i386 one on x86-64, or one under an emulator), that program.
 run_vendored() {
-  if [ ${#EMU[@]} -eq 0 ]; then
+  if [ ${#EMU[@]} -eq 0 ] && [ "$KIND" = "linux-$(uname -m)" ]; then
     run "$1/zundate"
   else
     run "${EMU[@]}" "$1/zundate-$KIND"

@@ -313,26 +313,63 @@ case_fixed_moments() {
 TABLE
 }
 
-# The one command of every build rule, tools/zundate, runs zundate.exe on
-# Windows, also where tools/ holds the all-machines launcher of that name:
-# the command prompt tries the extensions of PATHEXT, and a program
-# started by name with CreateProcess (Lazarus, fpmake) gets ".exe" added.
-case_command_without_extension() {
-  set_time_format "HH:mm:ss"
+# What runs under wine for each way a build names its copy, where tools/
+# holds the script beside zundate.exe, as the all-machines layout does.
+# zundate.exe, by the Windows time format's ".", where Windows's rules add
+# ".exe": a command prompt's tools\zundate, and a name started by
+# CreateProcess (Lazarus, fpmake) with no path in front, or with its
+# ".exe". A name with a path in front (./, ../, a whole path) runs the
+# script file instead, which wine tries as it is before adding ".exe":
+# the script's stamp (':' here, with no Linux program beside it), which
+# the caller does not wait for, and with the script not runnable, error
+# 193 (README: The Windows program).
+case_names_of_the_command() {
+  set_time_format "HH.mm.ss"
   local helper=$WORK/create_process.exe
   i686-w64-mingw32-gcc -O2 -o "$helper" "$WINE_TOOLS/create_process.c" ||
     fail "cannot build create_process.exe"
   cp "$(dirname "$0")/../../packaging/zundate" "$BIN/zundate"
   cd "$WORK/project" || fail "no project"
-  local how
-  for how in cmd create_process; do
+  local how name runs whole
+  whole=$(cd "$BIN" && pwd -P)
+  whole="Z:${whole//\//\\}/zundate"
+  while read -r how name runs; do
+    [ -n "$how" ] || continue
+    name=${name/WHOLE/$whole}
     rm -f "$STAMP"
+    chmod +x "$BIN/zundate"
     if [ "$how" = cmd ]; then
-      expect_run_stamps_now "$STAMP" ":" "$WINE_RUN" cmd /c 'tools\zundate'
+      set -- "$WINE_RUN" cmd /c "$name"
     else
-      expect_run_stamps_now "$STAMP" ":" "$WINE_RUN" "$helper" tools/zundate
+      set -- "$WINE_RUN" "$helper" "$name"
     fi
-  done
+    case $runs in
+      exe) expect_run_stamps_now "$STAMP" "." "$@" ;;
+      script)
+        # wine does not wait for a program of the system's own.
+        run "$@"
+        local tries=0
+        while [ ! -s "$STAMP" ] && [ $((tries += 1)) -le 100 ]; do sleep 0.05; done
+        grep -q CompileTime "$STAMP" && [ "$(stamp_literal "$STAMP" 4 | tr -d 0-9)" = "::" ] ||
+          fail "$name: not the script's stamp: $(od -c "$STAMP" 2>&1 | head -5)"
+        grep -q '^zundate: no program for this machine' "$WORK/stderr" ||
+          fail "$name: the script said $(cat "$WORK/stderr")" ;;
+      error-193)
+        chmod -x "$BIN/zundate"
+        run "$@"
+        grep -q 'error 193' "$WORK/stderr" || fail "$name: said $(cat "$WORK/stderr")"
+        [ ! -e "$STAMP" ] || fail "$name: a stamp" ;;
+    esac
+  done <<'TABLE'
+cmd             tools\zundate              exe
+create_process  tools/zundate              exe
+create_process  tools\zundate              exe
+create_process  tools\zundate.exe          exe
+create_process  ./tools/zundate            script
+create_process  ../project/tools/zundate   script
+create_process  WHOLE                      script
+create_process  ./tools/zundate            error-193
+TABLE
 }
 
 # A failure ends the run with its report, naming the running module by
