@@ -38,12 +38,11 @@ all_machines_cases() {
   local case status=0
   cmake -P cmake/package-all-machines.cmake || return 1
   for case in $(bash tests/e2e/all_machines_test.sh --list); do
-    if bash tests/e2e/all_machines_test.sh build/zundate-*-all-machines.tar.gz "$case"; then
-      :
-    else
-      echo "FAILED all-machines.$case"
-      status=1
-    fi
+    bash tests/e2e/all_machines_test.sh build/zundate-*-all-machines.tar.gz "$case"
+    case $? in
+      0 | 77) ;;  # passed, or skipped with its reason
+      *) echo "FAILED all-machines.$case"; status=1 ;;
+    esac
   done
   return "$status"
 }
