@@ -12,6 +12,7 @@ if [ "${ZUNDATE_PLANTED-}" = 1 ]; then
     fail "planted"
     echo /
   }
+  case_planted_own_shell() { printing_helper >/dev/null; touch "$WORK/went-on"; }
   case_planted_substitution() { local dir; dir=$(printing_helper); touch "$WORK/went-on"; }
   case_planted_pipeline() { echo x | printing_helper >/dev/null; touch "$WORK/went-on"; }
   case_planted_subshell() { (printing_helper >/dev/null); touch "$WORK/went-on"; }
@@ -19,17 +20,23 @@ if [ "${ZUNDATE_PLANTED-}" = 1 ]; then
 fi
 
 # Runs the planted case NAME in a work directory under $WORK, and checks
-# that it failed, said where, and went no further.
+# that it failed, said where, and went no further. These checks end the
+# case by exit, not by fail: they must hold also where fail itself is
+# what went wrong.
 expect_planted_failure() {
   local status=0
   ZUNDATE_PLANTED=1 TMPDIR=$WORK bash "$0" "planted_$1" >"$WORK/out" 2>&1 || status=$?
-  [ "$status" -eq 1 ] || fail "$1: status $status: $(cat "$WORK/out")"
-  grep -q "FAIL at .*printing_helper.*: planted" "$WORK/out" || fail "$1: said $(cat "$WORK/out")"
-  [ -z "$(find "$WORK" -name went-on)" ] || fail "$1: the case went on after its failure"
-  grep -q "^ok " "$WORK/out" && fail "$1: reported ok"
-  return 0
+  wrong() {
+    echo "FAIL: $1: $2" >&2
+    exit 1
+  }
+  [ "$status" -eq 1 ] || wrong "$1" "status $status: $(cat "$WORK/out")"
+  grep -q "FAIL at .*printing_helper.*: planted" "$WORK/out" || wrong "$1" "said $(cat "$WORK/out")"
+  [ -z "$(find "$WORK" -name went-on)" ] || wrong "$1" "the case went on after its failure"
+  ! grep -q "^ok " "$WORK/out" || wrong "$1" "reported ok"
 }
 
+case_fail_in_the_case_itself() { expect_planted_failure own_shell; }
 case_fail_in_a_substitution() { expect_planted_failure substitution; }
 case_fail_in_a_pipeline() { expect_planted_failure pipeline; }
 case_fail_in_a_subshell() { expect_planted_failure subshell; }
