@@ -593,7 +593,10 @@ case_proc_hidden() {
   # By a relative path, from $WORK/current: a #! line ends its path at a
   # space, and $WORK may have one.
   printf '#!../project/tools/zundate\n' >"$WORK/bin/script"
-  chmod +x "$WORK/bin/script"
+  # ... and one longer than the program's ELF and program headers, which
+  # only a comparison of those bytes tells from the program.
+  { printf '#!../project/tools/zundate\n'; head -c 8192 /dev/zero | tr '\0' '#'; } >"$WORK/bin/long-script"
+  chmod +x "$WORK/bin/script" "$WORK/bin/long-script"
   local how by where
   while read -r how by where; do
     rm -f "$STAMP"
@@ -626,6 +629,7 @@ link           bin/link                  beside
 relative-link  bin/relative-link         beside
 path           link                      beside
 script         script                    nowhere
+script         long-script               nowhere
 TABLE
 }
 
