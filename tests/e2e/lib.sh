@@ -215,6 +215,27 @@ stamp_literal() {
   LC_ALL=C sed -n "$2s/^  [A-Za-z]* = '\(.*\)';\r\$/\1/p" "$1"
 }
 
+# The case needs root (to mount, to chroot): for anyone else it ends
+# here, skipped, saying WHY.
+needs_root() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  echo "skipped: needs root: $*"
+  exit 77
+}
+
+# Runs COMMAND... as a user whom file modes bind: as root, user 65534,
+# who must reach $WORK (where it cannot, the case is skipped); as anyone
+# else, that user.
+as_nobody() {
+  [ "$(id -u)" -eq 0 ] || { "$@"; return; }
+  local nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${nobody[@]}" test -x "$WORK" 2>/dev/null || {
+    echo "skipped: user 65534 cannot reach $WORK"
+    exit 77
+  }
+  "${nobody[@]}" "$@"
+}
+
 # Runs COMMAND... in a mount namespace of its own, its mounts kept from
 # every other namespace: as root, or, for anyone else, in a user namespace
 # in which that user is root. The proc mount is made private first; "/"

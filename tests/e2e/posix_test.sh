@@ -178,13 +178,10 @@ case_unset_locale_is_colon() {
   LC_ALL= LANG=no_SUCH.locale expect_run_stamps_now "$STAMP" ":" program "$ZUNDATE"
 }
 
-# As an unprivileged user: root may write where the user may not.
-as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
-
+# Run as_nobody (lib.sh): root may write where the user may not.
 case_read_only_stamp() {
-  chown 65534:65534 "$BIN"
   printf 'earlier stamp' >"$STAMP"
-  chown 65534:65534 "$STAMP"
+  [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$BIN" "$STAMP"
   chmod 444 "$STAMP"
   run as_nobody "${EMU[@]}" "$ZUNDATE"
   expect_silent_success
@@ -197,7 +194,9 @@ case_read_only_stamp() {
 }
 
 case_read_only_directory() {
+  chmod 555 "$BIN"
   run as_nobody "${EMU[@]}" "$ZUNDATE"
+  chmod 755 "$BIN"
   expect_silent_success
   [ ! -e "$STAMP" ] || fail "a stamp appeared in a read-only directory"
 }
@@ -240,6 +239,7 @@ case_memory_file_start() {
 case_directory_named_like_a_memory_file() {
   native_only "the root holds no emulator"
   static_only
+  needs_root "it runs the program in a root of its own"
   local root=$WORK/root
   mkdir -p "$root/memfd:tools" "$root/proc"
   cp "$ZUNDATE" "$root/memfd:tools/zundate"
@@ -339,6 +339,7 @@ make_time_settings_root() {
 case_memory_limits() {
   native_only "the limit would be the emulator's"
   static_only
+  needs_root "it runs the program in roots of its own"
   local root=$WORK/root archive_kib
   mkdir -p "$root/tools" "$root/proc"
   cp "$ZUNDATE" "$root/tools/zundate"
@@ -585,6 +586,7 @@ without_proc() {
 # its path, a relative one, or found on PATH), and nowhere when the path
 # it was started by is another file's (a script it interprets).
 case_proc_hidden() {
+  needs_root "it hides /proc in a mount namespace"
   command -v unshare >/dev/null || fail "unshare is missing"
   mkdir "$WORK/current" "$WORK/bin"
   cd "$WORK/current" || fail "no directory"
@@ -700,6 +702,7 @@ static_only() {
 case_empty_root() {
   native_only "the empty root holds no emulator"
   static_only
+  needs_root "it runs the program in a root of its own"
   local root=$WORK/root
   mkdir -p "$root/tools" "$root/proc" "$root/zones"
   cp "$ZUNDATE" "$root/tools/zundate"

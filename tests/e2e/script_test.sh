@@ -288,13 +288,7 @@ case_full_disk() {
 # nothing, and ends 0: tools/ read-only, a read-only stamp (kept as it
 # is), a directory at the stamp's name.
 case_stamp_it_may_not_write() {
-  local user=() what
-  if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null || fail "setpriv is missing"
-    user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-    "${user[@]}" test -x "$TOOLS/zundate" ||
-      { echo "skipped: user 65534 cannot reach $WORK"; exit 77; }
-  fi
+  local what
   for what in directory stamp name; do
     rm -rf "$TOOLS"
     mkdir -p "$TOOLS"
@@ -304,7 +298,7 @@ case_stamp_it_may_not_write() {
       stamp) printf 'earlier' >"$TOOLS/ZunDate.inc" && chmod 444 "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
       name) mkdir "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
     esac
-    run "${user[@]}" "$TOOLS/zundate"
+    run as_nobody "$TOOLS/zundate"
     [ "$status" -eq 0 ] || fail "$what: exit status $status"
     [ ! -s "$WORK/stdout" ] || fail "$what: stdout: $(cat "$WORK/stdout")"
     [ "$(wc -l <"$WORK/stderr")" -eq 1 ] && grep -q "^zundate: no program for this machine" "$WORK/stderr" ||

@@ -99,32 +99,32 @@ TABLE
 }
 
 case_read_only_stamp() {
-  # Root's wine may overwrite a read-only file: run as an unprivileged user
-  # in a prefix of that user's own.
-  local home=$WORK/home
-  mkdir -p "$home/tmp"
-  chown -R 65534:65534 "$home" "$BIN"
   printf 'earlier stamp' >"$STAMP"
-  chown 65534:65534 "$STAMP"
   chmod 444 "$STAMP"
-  # Wine complains on stderr when it cannot enter the current directory,
-  # and the test run's own may be closed to other users.
-  cd "$home" || fail "no home"
-  as_nobody() {
-    setpriv --reuid=65534 --regid=65534 --clear-groups \
-      env HOME="$home" WINEPREFIX="$home/prefix" TMPDIR="$home/tmp" \
-      WINEDEBUG=-all "$@"
-  }
-  as_nobody wineboot -i >/dev/null 2>&1
-  as_nobody wineserver -w
-  run as_nobody wine "$ZUNDATE"
+  # Root's wine may overwrite a read-only file: as root, the program runs
+  # as an unprivileged user in a prefix of that user's own; anyone else
+  # runs it in the test run's prefix.
+  local runner=("$WINE_RUN")
+  if [ "$(id -u)" -eq 0 ]; then
+    local home=$WORK/home
+    mkdir -p "$home/tmp"
+    chown -R 65534:65534 "$home" "$BIN" || fail "chown"
+    # Wine complains on stderr when it cannot enter the current directory,
+    # and the test run's own may be closed to other users.
+    cd "$home" || fail "no home"
+    runner=(as_nobody env HOME="$home" WINEPREFIX="$home/prefix" TMPDIR="$home/tmp"
+            WINEDEBUG=-all wine)
+    "${runner[@]}" wineboot -i >/dev/null 2>&1
+    as_nobody env HOME="$home" WINEPREFIX="$home/prefix" wineserver -w
+  fi
+  run "${runner[@]}" "$ZUNDATE"
   expect_silent_success
   expect_bytes "$STAMP" "earlier stamp"
   chmod 644 "$STAMP"
-  run as_nobody wine "$ZUNDATE"
+  run "${runner[@]}" "$ZUNDATE"
   expect_silent_success
-  grep -q CompileTime "$STAMP" || fail "nobody could not write the stamp at all"
-  as_nobody wineserver -k || true
+  grep -q CompileTime "$STAMP" || fail "the user could not write the stamp at all"
+  [ "$(id -u)" -ne 0 ] || as_nobody env HOME="$home" WINEPREFIX="$home/prefix" wineserver -k || true
 }
 
 # A directory of Z:\ whose DOS path, with its closing "\", is LENGTH
