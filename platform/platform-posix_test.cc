@@ -20,7 +20,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/platform.h"
-#include "platform/test_paths.h"
+#include "tests/fake/test_paths.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The thin layer over the operating system. One implementation per
 // platform (platform-posix.cc, platform-win32.cc) is chosen by the build;
-// the unit tests link a fake one instead (platform-fake.cc). The facts of
-// each platform (platform_facts-posix.cc, platform_facts-win32.cc) are
+// the unit tests link a fake one instead (tests/fake/platform-fake.cc). The
+// facts of each platform (platform_facts-posix.cc, platform_facts-win32.cc) are
 // linked by both.
 #ifndef ZUNDATE_PLATFORM_PLATFORM_H_
 #define ZUNDATE_PLATFORM_PLATFORM_H_

@@ -1,4 +1,4 @@
-// The facts of POSIX and Linux, read by the real layer and the fake alike.
+// The facts of POSIX and Linux that the code tells the systems apart by.
 #include <cerrno>
 #include <climits>
 

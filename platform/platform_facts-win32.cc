@@ -1,4 +1,4 @@
-// The facts of Win32, read by the real layer and the fake alike.
+// The facts of Win32 that the code tells the systems apart by.
 #include <windows.h>
 
 #include "platform/platform.h"

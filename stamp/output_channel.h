@@ -41,10 +41,8 @@ void OpenForOutput(OutputChannel& channel);
 void WriteTextInParts(OutputChannel& channel, std::string_view text);
 
 /// WriteTextInParts, with the common case inline: the stamp's texts are a
-/// few bytes each, most of them constants the compiler copies in place.
-/// That saves about 1,860 instructions a run (bench/run.sh): without it a
-/// run costs some 1.18 times the floor's instructions, over the 1.10
-/// target. Keep it here, for the channel's own texts only.
+/// few bytes each, most of them constants the compiler copies in place,
+/// which keeps a run within its instruction target (bench/RESULTS.md).
 inline void WriteText(OutputChannel& channel, std::string_view text) {
   if (channel.open && text.size() < kChannelBufferSize - channel.count) {
     std::memcpy(channel.buffer + channel.count, text.data(), text.size());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
-#include "platform/test_paths.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/fake/test_paths.h"
 
 namespace {
 

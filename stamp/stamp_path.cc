@@ -20,9 +20,8 @@ bool IsSecondByte(std::string_view path, size_t pos,
   return leads % 2 == 1;
 }
 
-// A loop over the one or two delimiters: find() goes through memchr for
-// each byte of the path, 134 instructions more a run (bench/run.sh),
-// which the 1.10 instruction target has no room for.
+// A loop over the one or two delimiters, where find() would call memchr
+// for each byte of the path.
 bool IsDelimiter(std::string_view delimiters, char c) {
   return std::ranges::any_of(delimiters,
                              [c](char delimiter) { return c == delimiter; });

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "stamp/failure.h"
 #include "stamp/stamp_path.h"
+#include "tests/fake/fake_platform.h"
 
 namespace {
 

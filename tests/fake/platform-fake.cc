@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/fake_platform.h"
+#include "tests/fake/fake_platform.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // Its limits, error codes, path delimiters and file semantics are the
 // facts of the platform the tests are built for (platform.h), so the same
 // tests check the Windows rules under wine and the POSIX rules natively.
-#ifndef ZUNDATE_PLATFORM_FAKE_PLATFORM_H_
-#define ZUNDATE_PLATFORM_FAKE_PLATFORM_H_
+#ifndef ZUNDATE_TESTS_FAKE_FAKE_PLATFORM_H_
+#define ZUNDATE_TESTS_FAKE_FAKE_PLATFORM_H_
 
 #include <deque>
 #include <map>
@@ -54,4 +54,4 @@ std::string FakeToolsDirectory();
 /// The stamp's path in FakeToolsDirectory().
 std::string FakeStampPath();
 
-#endif  // ZUNDATE_PLATFORM_FAKE_PLATFORM_H_
+#endif  // ZUNDATE_TESTS_FAKE_FAKE_PLATFORM_H_

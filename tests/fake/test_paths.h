@@ -1,6 +1,6 @@
 // Helpers for the tests of the platform layer and its callers.
-#ifndef ZUNDATE_PLATFORM_TEST_PATHS_H_
-#define ZUNDATE_PLATFORM_TEST_PATHS_H_
+#ifndef ZUNDATE_TESTS_FAKE_TEST_PATHS_H_
+#define ZUNDATE_TESTS_FAKE_TEST_PATHS_H_
 
 #include <gtest/gtest.h>
 
@@ -26,4 +26,4 @@ inline int WriteTextToFile(platform::FileHandle file, std::string_view text) {
       file, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
-#endif  // ZUNDATE_PLATFORM_TEST_PATHS_H_
+#endif  // ZUNDATE_TESTS_FAKE_TEST_PATHS_H_
