@@ -8,6 +8,8 @@
 # lib.sh). The programs of other kinds run under qemu-user, through a
 # stub in their place that also notes which one ran.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/namespaces.sh"
+. "$(dirname "$0")/pascal.sh"
 
 README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 

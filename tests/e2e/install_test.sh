@@ -3,6 +3,7 @@
 # ZUNDATE_EMULATOR, when set, runs the programs of another machine's build
 # (lib.sh).
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/pascal.sh"
 
 README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 

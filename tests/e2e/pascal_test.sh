@@ -3,18 +3,14 @@
 # Usage: bash pascal_test.sh ZUNDATE TEST_BUILD CASE
 # The cases that set the clock run the test build (see posix_test.sh).
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/pascal.sh"
 
 setup() {
   PROJECT=$WORK/project
   copy_example "$PROJECT"
-  cp "$1" "$PROJECT/tools/zundate"
+  ZUNDATE=$PROJECT/tools/zundate
+  cp "$1" "$ZUNDATE"
   TEST_BUILD=$(realpath "$2")
-}
-
-# The case runs the test build in place of the shipped program, and says so.
-use_test_build() {
-  echo "runs the test build (its clock set by a hook)"
-  cp "$TEST_BUILD" "$PROJECT/tools/zundate"
 }
 
 # The settings that stop the test build's clock at 13:07:09 on 7 March

@@ -9,6 +9,7 @@
 # command that runs a program built for another machine; a case it cannot
 # reach says why and is skipped (status 77).
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/namespaces.sh"
 
 setup() {
   BUILT=$(realpath "$1")
@@ -22,12 +23,6 @@ setup() {
   cp "$BUILT" "$BIN/zundate"
   ZUNDATE=$BIN/zundate
   STAMP=$BIN/ZunDate.inc
-}
-
-# The case runs the test build in place of the shipped program, and says so.
-use_test_build() {
-  echo "runs the test build (its clock or a file call set by a hook)"
-  cp "$TEST_BUILD" "$ZUNDATE"
 }
 
 # Runs the program at PATH (the emulator first, if any) with ARGUMENT...
@@ -572,15 +567,6 @@ case_executable_path_unreadable() {
 TABLE
 }
 
-# Runs COMMAND... with a tmpfs over /proc, in a mount namespace of its
-# own. The tmpfs sits on the proc mount, made private first, so it reaches
-# no other namespace; "/" may be no mount at all in a chroot, so its
-# propagation is left as it is.
-without_proc() {
-  unshare --mount --propagation unchanged \
-    sh -c 'mount --make-private /proc && mount -t tmpfs none /proc && exec "$@"' _ "$@"
-}
-
 # Without /proc, the stamp lands where it does with /proc: beside the
 # program itself, also when it was started through a symbolic link (by
 # its path, a relative one, or found on PATH), and nowhere when the path
@@ -655,37 +641,6 @@ case_started_by_its_loader() {
     [ ! -e "$WORK/lib/ZunDate.inc" ] || fail "$by: a stamp beside the loader"
     [ -z "$(ls -A "$WORK/current")" ] || fail "$by: wrote into the current directory"
   done
-}
-
-# Runs COMMAND... in a mount namespace of its own in which /proc holds a
-# copy of ROOT, with a proc of its own at /proc/proc: a root to chroot
-# into. The tmpfs sits on the proc mount, made private first (see
-# without_proc), so that no mount reaches another namespace.
-with_root() {
-  local root=$1
-  shift
-  unshare --mount --propagation unchanged sh -c '
-    mount --make-private /proc && mount -t tmpfs none /proc &&
-      cp -a "$0/." /proc && mount -t proc proc /proc/proc || exit 125
-    exec "$@"' "$root" "$@"
-}
-
-# Runs PROGRAM, a path in ROOT, in that root (with_root) with only the
-# settings that follow (NAME=VALUE...); then copies every stamp it left
-# back into ROOT and lists the root's files in ROOT.files.
-in_root() {
-  local root=$1 program=$2
-  shift 2
-  with_root "$root" sh -c '
-    root=$1 program=$2
-    shift 2
-    env -i "$@" "$(command -v chroot)" /proc "$program"
-    status=$?
-    cd /proc || exit 125
-    find . -path ./proc -prune -o -type f -print | sort >"$root.files"
-    find . -path ./proc -prune -o -name ZunDate.inc -print |
-      while read -r stamp; do cp "$stamp" "$root/$stamp"; done
-    exit $status' _ "$root" "$program" "$@"
 }
 
 # Skipped for the dynamic build, which needs its loader and libraries in

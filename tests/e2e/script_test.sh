@@ -8,6 +8,7 @@
 # x86-64 test build, its clock stopped by ZUNDATE_CLOCK, and date(1)
 # under faketime at the same moment.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/namespaces.sh"
 
 setup() {
   SCRIPT=$(realpath "$1")

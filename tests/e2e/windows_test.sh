@@ -5,6 +5,8 @@
 # test_build_hooks.c), and say so.
 # ZUNDATE_WINE_ROOT names the prefix of this test run (tests/wine).
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/namespaces.sh"
+. "$(dirname "$0")/pascal.sh"
 
 WINE_TOOLS=$(cd "$(dirname "$0")/../wine" && pwd)
 WINE_RUN=$WINE_TOOLS/wine-run.sh
