@@ -128,7 +128,7 @@ TABLE
 # line, and the manual's lines as man shows them.
 case_fixed_stamp() {
   local readme manual where
-  readme=$(grep -m 1 '^    d=@\$SOURCE_DATE_EPOCH; ' "$README") || fail "the README has no such command"
+  readme=$(grep -m 1 '^ *d=@\$SOURCE_DATE_EPOCH; ' "$README") || fail "the README has no such command"
   MANWIDTH=80 man -l "$(dirname "$README")/doc/zundate.1" >"$WORK/page" 2>&1 || fail "man failed"
   manual=$(sed -n '/^ *d=@\$SOURCE_DATE_EPOCH/,/^$/p' "$WORK/page")
   [ -n "$manual" ] || fail "the manual has no such command"
@@ -177,7 +177,7 @@ case_archive() {
   expect_stamp_of_now "$WORK/My Project/tools/ZunDate.inc" ":" "$before" "$after"
 }
 
-# The README's packaging lines, word for word, in a copy of the sources
+# HACKING's packaging lines, word for word, in a copy of the sources
 # with no build yet: each makes the archive its comment names.
 case_packaging_lines() {
   native_only "the native build's case makes every archive"
@@ -192,8 +192,8 @@ case_packaging_lines() {
       fail "${line%%#*}: $(tail -20 "$WORK/package.log")"
     [ -f "$source/$archive" ] || fail "no $archive after: ${line%%#*}"
   done < <(grep -e '^    cmake --preset .* && cpack --preset ' \
-             -e '^    cmake -P cmake/package-all-machines.cmake ' "$README")
-  [ -n "${archive-}" ] || fail "the README has no packaging lines"
+             -e '^    cmake -P cmake/package-all-machines.cmake  *# build/' "$(dirname "$README")/HACKING.md")
+  [ -n "${archive-}" ] || fail "HACKING.md has no packaging lines"
   [[ $archive == *all-machines* ]] || fail "the last packaging line is not the all-machines one"
   tar -tzf "$source/$archive" | grep -v '/$' | sort >"$WORK/list"
   printf "$(basename "${archive%.tar.gz}")/%s\n" tools/zundate \
