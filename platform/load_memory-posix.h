@@ -1,26 +1,23 @@
 // What loading the time zone and the locale's time category asks of
 // memory. The C library says neither whether a setting was missing nor
-// whether it did not fit: it goes on in UTC or the C locale, and its errno
-// tells only of the last file it looked for. These tell the two apart
-// from what the C library maps and allocates for the load.
+// whether it did not fit: it goes on in UTC or the C locale. Under an
+// address space or data limit the run makes sure, before the locale is
+// loaded, that the largest load the C library may ask for would fit; and
+// the zone's load tells by its errno.
 #ifndef ZUNDATE_PLATFORM_LOAD_MEMORY_POSIX_H_
 #define ZUNDATE_PLATFORM_LOAD_MEMORY_POSIX_H_
 
 namespace platform::load_memory {
 
-/// Before the locale is loaded: whether the C library will be able to map
-/// its locale archive, which it maps on the first lookup (whole on a
-/// 64-bit system, a 2 MiB window of it on a 32-bit one) and keeps for the
-/// life of the process. True where no address space limit is set, or no
-/// archive is used.
-bool ArchiveFits();
-
-/// After a lookup of the locale's time category that failed: whether what
-/// the loading would have asked for beside the archive is to be had, the
-/// C library having given back what it took: heap for the alias table
-/// and the locale's data, a mapping of the locale's own LC_TIME file, and
-/// on a 32-bit system the rest of the archive.
-bool LocaleLoadFits();
+/// Before setlocale: whether there is room for loading the locale that
+/// the settings name. True where no address space or data limit is set
+/// (one getrlimit each), and where the locale is C or POSIX, or none.
+/// Otherwise, room for the locale archive as the C library maps it
+/// (whole on a 64-bit system; on a 32-bit one a window of it, and then
+/// the locale's data apart, at most the archive again), unless LOCPATH
+/// puts it aside, and beside it kLocaleMargin, for the locale's own
+/// files, the alias table and the heap.
+bool RoomForLocale();
 
 /// After tzset: whether loading the zone ran out of memory. The C library
 /// then leaves ENOMEM, and the clock in UTC.

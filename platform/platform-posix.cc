@@ -35,9 +35,9 @@ bool LoadTimeSettings() {
   errno = 0;
   tzset();
   if (load_memory::ZoneLoadRanShort(errno)) return false;
-  const bool archive_fits = load_memory::ArchiveFits();
-  if (setlocale(LC_TIME, "") != nullptr) return true;
-  return archive_fits && load_memory::LocaleLoadFits();
+  if (!load_memory::RoomForLocale()) return false;
+  setlocale(LC_TIME, "");
+  return true;
 }
 
 std::optional<std::string_view> LocaleTimeSeparator() {

@@ -66,33 +66,49 @@ INSTANTIATE_TEST_SUITE_P(
                                   "03'"},
                     SeparatorCase{"\t", "'09'#9'05'#9'03'"}));
 
-TEST(StampRunTest, YearTheDateCannotHoldEndsTheRunWithAnEmptyStamp) {
+// A failure that ends the run: its report, and a stamp emptied rather
+// than left with a stamp of the wrong moment.
+struct EndingCase {
+  const char* what;
+  bool time_settings_loaded;  // false: the C library would go on in UTC and
+                              // the C locale, so the run ends before the clock
+  platform::ClockReading clock;
+  const char* class_name;
+  const char* message;
+  int clock_reads;
+};
+
+class StampRunEndingTest : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(StampRunEndingTest, EndsTheRunWithAnEmptyStamp) {
+  const EndingCase& ending = GetParam();
   StampFile().content = "earlier stamp";
-  Fake().clock = {{10000, 1, 1, 0, 0, 0, 0}};
+  Fake().time_settings_loaded = ending.time_settings_loaded;
+  Fake().clock = {ending.clock};
   const std::optional<Failure> failure = RunStamp(TakeStartupSnapshot());
-  ASSERT_TRUE(failure) << "the run went on";
-  EXPECT_STREQ(failure->class_name, "EConvertError");
-  EXPECT_STREQ(failure->message, "Invalid argument to date encode");
+  ASSERT_TRUE(failure) << ending.what << ": the run went on";
+  EXPECT_STREQ(failure->class_name, ending.class_name);
+  EXPECT_STREQ(failure->message, ending.message);
   EXPECT_EQ(StampFile().content, "");
   EXPECT_FALSE(StampFile().open);
   EXPECT_TRUE(Fake().writes.empty());
-  EXPECT_EQ(Fake().clock_reads, 1);
+  EXPECT_EQ(Fake().clock_reads, ending.clock_reads);
 }
 
-// Without its zone or locale the C library would go on in UTC and the C
-// locale: a stamp of the wrong moment. The run ends before the clock.
-TEST(StampRunTest, TimeSettingsThatDidNotFitEndTheRunWithAnEmptyStamp) {
-  StampFile().content = "earlier stamp";
-  Fake().time_settings_loaded = false;
-  const std::optional<Failure> failure = RunStamp(TakeStartupSnapshot());
-  ASSERT_TRUE(failure) << "the run went on";
-  EXPECT_STREQ(failure->class_name, "EOutOfMemory");
-  EXPECT_STREQ(failure->message, "Out of memory");
-  EXPECT_EQ(StampFile().content, "");
-  EXPECT_FALSE(StampFile().open);
-  EXPECT_TRUE(Fake().writes.empty());
-  EXPECT_EQ(Fake().clock_reads, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StampRunEndingTest,
+    testing::Values(EndingCase{"a year the date cannot hold",
+                               true,
+                               {10000, 1, 1, 0, 0, 0, 0},
+                               "EConvertError",
+                               "Invalid argument to date encode",
+                               1},
+                    EndingCase{"time settings that did not fit",
+                               false,
+                               {2026, 3, 7, 9, 5, 3, 0},
+                               "EOutOfMemory",
+                               "Out of memory",
+                               0}));
 
 TEST(StampRunTest, FailingFinalWriteLeavesAnEmptyStampAndGoesOn) {
   StampFile().content =
