@@ -1,7 +1,7 @@
 # The stamp compiled by its real consumer: the example Pascal project,
 # built with fpc in every language mode of fpc 3.2.2, and the Lazarus project by lazbuild.
 # Usage: bash pascal_test.sh ZUNDATE TEST_BUILD CASE
-# The cases that set the clock run the test build (see posix_test.sh).
+# The cases that set the clock run the test build (see posix.sh).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/pascal.sh"
 

@@ -299,7 +299,7 @@ at_moment() {
 at_year_10000() { at_moment 253402300800 "$@"; }
 
 # The stamp of a fixed moment, in UTC: the very bytes the Linux programs
-# write for it (posix_test.sh's exact_bytes, date_edges). GetLocalTime
+# write for it (posix_stamp_test.sh's exact_bytes, date_edges). GetLocalTime
 # has no end in 2038: 2040 is a moment like any other.
 case_fixed_moments() {
   set_time_format "HH:mm:ss"
