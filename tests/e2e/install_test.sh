@@ -16,14 +16,15 @@ setup() {
 
 SCRIPT=$(dirname "$README")/packaging/zundate
 
-# Runs the copy of zundate in TOOLS as a build runs it: tools/zundate,
-# the script, which picks this machine's program; for a build of another
-# kind (the i386 one on x86-64, or one under an emulator), that program.
-run_vendored() {
+# Sets VENDORED to the command that runs the copy of zundate in TOOLS as
+# a build runs it: tools/zundate, the script, which picks this machine's
+# program; for a build of another kind (the i386 one on x86-64, or one
+# under an emulator), that program.
+vendored_command() {
   if [ ${#EMU[@]} -eq 0 ] && [ "$KIND" = "linux-$(uname -m)" ]; then
-    run "$1/zundate"
+    VENDORED=("$1/zundate")
   else
-    run "${EMU[@]}" "$1/zundate-$KIND"
+    VENDORED=("${EMU[@]}" "$1/zundate-$KIND")
   fi
 }
 
@@ -86,12 +87,8 @@ case_install_into_project() {
   done
   mkdir "$WORK/elsewhere"
   cd "$WORK/elsewhere" || fail "no directory"
-  local before after
-  before=$(now)
-  run_vendored "$tools"
-  after=$(now)
-  expect_silent_success
-  expect_stamp_of_now "$tools/ZunDate.inc" ":" "$before" "$after"
+  vendored_command "$tools"
+  expect_run_stamps_now "$tools/ZunDate.inc" ":" "${VENDORED[@]}"
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
   expect_clean_manual_page "$tools/zundate.1"
 }
@@ -153,7 +150,8 @@ case_archive() {
     tools/zundate "tools/zundate-$KIND" tools/zundate.1
   expect_the_layout "$WORK/project/$top/tools"
   # Unpacked into a project's tree, its copy works where it lands.
-  run_vendored "$WORK/project/$top/tools"
+  vendored_command "$WORK/project/$top/tools"
+  run "${VENDORED[@]}"
   expect_silent_success
   [ -f "$WORK/project/$top/tools/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
   # The README's line puts the archive's tools/ into the project. It
@@ -169,12 +167,8 @@ case_archive() {
     fail "unpacking: $(cat "$WORK/tar.log")"
   [ "$(ls -A "$WORK/My Project")" = tools ] || fail "unpacked: $(ls -A "$WORK/My Project")"
   expect_the_layout "$WORK/My Project/tools"
-  local before after
-  before=$(now)
-  run_vendored "$WORK/My Project/tools"
-  after=$(now)
-  expect_silent_success
-  expect_stamp_of_now "$WORK/My Project/tools/ZunDate.inc" ":" "$before" "$after"
+  vendored_command "$WORK/My Project/tools"
+  expect_run_stamps_now "$WORK/My Project/tools/ZunDate.inc" ":" "${VENDORED[@]}"
 }
 
 # HACKING's packaging lines, word for word, in a copy of the sources

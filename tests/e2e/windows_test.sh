@@ -230,6 +230,17 @@ case_archive() {
   grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
 }
 
+# Makes $WORK/run anew with the directory DIR in it, or, for "cut", one
+# whose module path's room ends inside a double-byte character, and
+# prints its path.
+fresh_run_directory() {
+  rm -rf "${WORK:?}/run"
+  local dir=$WORK/run/$1
+  [ "$1" != cut ] || dir=$(cut_in_a_character_directory "$WORK/run/c")
+  mkdir -p "$dir"
+  printf '%s\n' "$dir"
+}
+
 # A path under a code page, and where the stamp lands: beside the
 # executable, or nowhere when the ANSI path the system gives is not the
 # executable's. With code page 932 表 ends in the byte of "\"; with code
@@ -240,13 +251,7 @@ case_path_under_a_code_page() {
   set_time_format "HH:mm:ss"
   local ctype messages dir exe where
   while read -r ctype messages dir exe where; do
-    rm -rf "${WORK:?}/run"
-    if [ "$dir" = cut ]; then
-      dir=$(cut_in_a_character_directory "$WORK/run/c")
-    else
-      dir=$WORK/run/$dir
-    fi
-    mkdir -p "$dir"
+    dir=$(fresh_run_directory "$dir")
     cp "$BUILT" "$dir/$exe"
     use_locales "$ctype" "$messages"
     run "$WINE_RUN" "$dir/$exe"
@@ -380,13 +385,7 @@ TABLE
 case_failure_report() {
   local ctype dir exe module stamp hook
   while read -r ctype dir exe module stamp hook; do
-    rm -rf "${WORK:?}/run"
-    if [ "$dir" = cut ]; then
-      dir=$(cut_in_a_character_directory "$WORK/run/c")
-    else
-      dir=$WORK/run/$dir
-    fi
-    mkdir -p "$dir"
+    dir=$(fresh_run_directory "$dir")
     if [ "$hook" = - ]; then
       cp "$BUILT" "$dir/$exe"
     else
