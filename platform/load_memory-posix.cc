@@ -65,7 +65,8 @@ void* Map(size_t length, int protection) {
 }  // namespace
 
 bool RoomForLocale() {
-  if ((!Limited(RLIMIT_AS) && !Limited(RLIMIT_DATA)) || !LocaleNamed()) {
+  // The settings first: they cost no call to the system.
+  if (!LocaleNamed() || (!Limited(RLIMIT_AS) && !Limited(RLIMIT_DATA))) {
     return true;
   }
   // The archive is mapped read-only, which only the address space limit

@@ -10,8 +10,9 @@
 namespace platform::load_memory {
 
 /// Before setlocale: whether there is room for loading the locale that
-/// the settings name. True where no address space or data limit is set
-/// (one getrlimit each), and where the locale is C or POSIX, or none.
+/// the settings name. True where the locale is C or POSIX, or none (no
+/// call to the system), and where no address space or data limit is set
+/// (a getrlimit each).
 /// Otherwise, room for the locale archive as the C library maps it
 /// (whole on a 64-bit system; on a 32-bit one a window of it, and then
 /// the locale's data apart, at most the archive again), unless LOCPATH
