@@ -62,16 +62,10 @@ void* Map(size_t length, int protection) {
   return room != MAP_FAILED ? room : nullptr;
 }
 
-}  // namespace
-
-bool RoomForLocale() {
-  // The settings first: they cost no call to the system.
-  if (!LocaleNamed() || (!Limited(RLIMIT_AS) && !Limited(RLIMIT_DATA))) {
-    return true;
-  }
-  // The archive is mapped read-only, which only the address space limit
-  // counts; the margin writable, which both count. Both at once.
-  const size_t archive = ArchiveAsMapped();
+// Whether ARCHIVE bytes read-only and kLocaleMargin writable can be
+// mapped at once: the address space limit counts both, the data limit
+// only the writable ones.
+bool RoomFor(size_t archive) {
   void* const archive_room = archive > 0 ? Map(archive, PROT_READ) : nullptr;
   void* const margin_room = Map(kLocaleMargin, PROT_READ | PROT_WRITE);
   const bool fits =
@@ -80,6 +74,14 @@ bool RoomForLocale() {
   if (margin_room != nullptr) munmap(margin_room, kLocaleMargin);
   return fits;
 }
+
+}  // namespace
+
+bool RoomForLocale() {
+  return !Limited(RLIMIT_AS) || !LocaleNamed() || RoomFor(ArchiveAsMapped());
+}
+
+bool LocaleLoadRanShort() { return Limited(RLIMIT_DATA) && !RoomFor(0); }
 
 bool ZoneLoadRanShort(int errno_after_tzset) {
   return errno_after_tzset == ENOMEM && timezone == 0 && daylight == 0;

@@ -36,8 +36,8 @@ bool LoadTimeSettings() {
   tzset();
   if (load_memory::ZoneLoadRanShort(errno)) return false;
   if (!load_memory::RoomForLocale()) return false;
-  setlocale(LC_TIME, "");
-  return true;
+  return setlocale(LC_TIME, "") != nullptr ||
+         !load_memory::LocaleLoadRanShort();
 }
 
 std::optional<std::string_view> LocaleTimeSeparator() {
