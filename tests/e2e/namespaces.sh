@@ -94,24 +94,19 @@ as_machine() {
 }
 
 # Runs COMMAND... with a tmpfs over /proc, in a mount namespace of its
-# own. The tmpfs sits on the proc mount, made private first, so it reaches
-# no other namespace; "/" may be no mount at all in a chroot, so its
-# propagation is left as it is.
+# own (in_own_mounts).
 without_proc() {
-  unshare --mount --propagation unchanged \
-    sh -c 'mount --make-private /proc && mount -t tmpfs none /proc && exec "$@"' _ "$@"
+  in_own_mounts sh -c 'mount -t tmpfs none /proc && exec "$@"' _ "$@"
 }
 
-# Runs COMMAND... in a mount namespace of its own in which /proc holds a
-# copy of ROOT, with a proc of its own at /proc/proc: a root to chroot
-# into. The tmpfs sits on the proc mount, made private first (see
-# without_proc), so that no mount reaches another namespace.
+# Runs COMMAND... in a mount namespace of its own (in_own_mounts) in which
+# /proc holds a copy of ROOT, with a proc of its own at /proc/proc: a root
+# to chroot into.
 with_root() {
   local root=$1
   shift
-  unshare --mount --propagation unchanged sh -c '
-    mount --make-private /proc && mount -t tmpfs none /proc &&
-      cp -a "$0/." /proc && mount -t proc proc /proc/proc || exit 125
+  in_own_mounts sh -c '
+    mount -t tmpfs none /proc && cp -a "$0/." /proc && mount -t proc proc /proc/proc || exit 125
     exec "$@"' "$root" "$@"
 }
 
