@@ -52,7 +52,7 @@ EMULATORS
 }
 
 # The machines each example is built as, the program the script must
-# run there, and how the kernel tells it (as_machine, lib.sh). The
+# run there, and how the kernel tells it (as_machine, namespaces.sh). The
 # script's own test (script_test.sh) has a row for every name.
 MACHINES='
 x86_64   linux-x86_64   proc

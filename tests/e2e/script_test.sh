@@ -3,7 +3,7 @@
 # itself with date(1) where no program of this machine's can run.
 # Usage: bash script_test.sh SCRIPT TEST_BUILD CASE
 #
-# The machine is changed with as_machine (lib.sh). Most cases run stub
+# The machine is changed with as_machine (namespaces.sh). Most cases run stub
 # programs that note which of them ran; those that compare bytes run the
 # x86-64 test build, its clock stopped by ZUNDATE_CLOCK, and date(1)
 # under faketime at the same moment.
