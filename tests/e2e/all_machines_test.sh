@@ -5,7 +5,7 @@
 # Usage: bash all_machines_test.sh ARCHIVE CASE
 #
 # The kind is changed in a mount namespace of the case's own (as_machine,
-# lib.sh). The programs of other kinds run under qemu-user, through a
+# namespaces.sh). The programs of other kinds run under qemu-user, through a
 # stub in their place that also notes which one ran.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/namespaces.sh"

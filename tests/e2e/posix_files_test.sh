@@ -7,7 +7,7 @@
 . "$(dirname "$0")/namespaces.sh"
 . "$(dirname "$0")/posix.sh"
 
-# Run as_nobody (lib.sh): root may write where the user may not.
+# Run as_nobody (namespaces.sh): root may write where the user may not.
 case_read_only_stamp() {
   printf 'earlier stamp' >"$STAMP"
   [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$BIN" "$STAMP"
