@@ -71,20 +71,18 @@ cp "$ZUNDATE" "$WORK/zundate/zundate"
 # tools/ as a project has it: the script, which runs this machine's
 # program; and beside it the cost of any shell that runs it, a bare
 # sh -c 'exec PROGRAM'.
-case $(uname -m) in
-  i?86) kind=linux-i386 ;;
-  arm*) kind=linux-arm ;;
-  *) kind=linux-$(uname -m) ;;
-esac
+# This machine's program name, from the list of machine kinds.
+program=$(awk -v m="$(uname -m)" '!/^#/ && index("," $3 ",", "," m ",") { print $2 }' "$ROOT/cmake/machines.txt")
+[ -n "$program" ] || { echo "bench: no machine kind for $(uname -m) in cmake/machines.txt" >&2; exit 1; }
 cp "$ROOT/packaging/zundate" "$WORK/script/zundate"
-cp "$ZUNDATE" "$WORK/script/zundate-$kind"
-cp "$ZUNDATE" "$WORK/bare_shell/zundate-$kind"
+cp "$ZUNDATE" "$WORK/script/$program"
+cp "$ZUNDATE" "$WORK/bare_shell/$program"
 cp "$BENCH/zundate.sh" "$WORK/sh/zundate.sh"
 cp "$BENCH/zundate.py" "$WORK/python3/zundate.py"
 # Each command's words, separated by "|".
 COMMAND=([floor]="./floor" [dynamic_floor]="./setlocale_only" [static]="./nothing"
   [empty_then_write]="./empty_then_write" [write_in_place]="./write_in_place"
-  [zundate]="./zundate" [bare_shell]="/bin/sh|-c|exec ./zundate-$kind" [script]="./zundate"
+  [zundate]="./zundate" [bare_shell]="/bin/sh|-c|exec ./$program" [script]="./zundate"
   [sh]="/bin/sh|./zundate.sh" [python3]="$PYTHON|./zundate.py")
 LABEL=([floor]="floor: the job's own calls, gcc -O2 -static"
   [dynamic_floor]="dynamic floor: setlocale only, gcc -O2"

@@ -2,19 +2,18 @@
 #
 #   cmake -P cmake/package-all-machines.cmake
 #
-# from the builds of the five presets (build/default, build/linux-aarch64,
-# build/linux-arm, build/linux-i386 and build/windows), which must be
-# there. Each build is installed into the one tools/, as it would be into
-# a project, so that the archive holds what the installs hold: the script
-# tools/zundate and the manual page, zundate-linux-x86_64,
-# zundate-linux-aarch64, zundate-linux-arm, zundate-linux-i386 and
-# zundate.exe. It writes build/zundate-VERSION-all-machines.tar.gz, with
+# from the builds of the presets of every machine kind (cmake/machines.txt:
+# build/default, build/windows, ...), which must be there. Each build is
+# installed into the one tools/, as it would be into a project, so that
+# the archive holds what the installs hold: the script tools/zundate and
+# the manual page, and each kind's program. It writes build/zundate-VERSION-all-machines.tar.gz, with
 # the version the default build was configured with, and nothing beside
 # tools/ in its top directory.
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(builds default linux-aarch64 linux-arm linux-i386 windows)
+include(${CMAKE_CURRENT_LIST_DIR}/machines.cmake)
+zundate_machine_presets(builds)
 foreach(build IN LISTS builds)
   if(NOT EXISTS "${source}/build/${build}/cmake_install.cmake")
     message(FATAL_ERROR "no build/${build}: build that preset first")

@@ -81,7 +81,9 @@ bool RoomForLocale() {
   return !Limited(RLIMIT_AS) || !LocaleNamed() || RoomFor(ArchiveAsMapped());
 }
 
-bool LocaleLoadRanShort() { return Limited(RLIMIT_DATA) && !RoomFor(0); }
+// Only a data limit can leave the heap short here: under an address space
+// limit RoomForLocale has just found more room than this.
+bool LocaleLoadRanShort() { return !RoomFor(0); }
 
 bool ZoneLoadRanShort(int errno_after_tzset) {
   return errno_after_tzset == ENOMEM && timezone == 0 && daylight == 0;

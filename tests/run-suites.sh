@@ -1,8 +1,9 @@
 #!/bin/bash
-# Builds and runs every test suite: Linux on x86-64, Windows under wine,
-# Linux on arm64 and 32-bit ARM under qemu-user and on i386 (natively
-# where the kernel runs it), then the all-machines archive made from
-# those builds, vendored into each example. Each suite runs whatever
+# Builds and runs every test suite, one for each machine kind of
+# cmake/machines.txt (Linux on x86-64; Windows under wine; Linux on arm64
+# and 32-bit ARM under qemu-user and on i386, natively where the kernel
+# runs it), then the all-machines archive made from those builds,
+# vendored into each example. Each suite runs whatever
 # became of the one before; the summary names each, and the status is 1
 # if any failed.
 #
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 presets=("$@")
 all_machines=0
 if [ ${#presets[@]} -eq 0 ]; then
-  presets=(default windows linux-aarch64 linux-arm linux-i386)
+  mapfile -t presets < <(awk '!/^#/ && NF { print $1 }' cmake/machines.txt)
   all_machines=1
 fi
 

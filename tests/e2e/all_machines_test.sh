@@ -33,54 +33,50 @@ unpack_as_the_readme_says() {
 
 # The archive unpacked into PROJECT as the README says, each of its Linux
 # programs replaced by a stub that notes its kind in $WORK/ran and runs the
-# real one: this machine's (x86-64) as it is, the others under qemu-user.
+# real one: as it is where this machine's kernel runs that kind, under the
+# kind's runner (qemu-user) elsewhere.
 vendor_all_machines() {
-  local project=$1 kind emulator
+  local project=$1 program machines also runner here
+  here=$(uname -m)
   mkdir -p "$project"
   unpack_as_the_readme_says "$project"
-  while read -r kind emulator; do
-    mv "$project/tools/zundate-$kind" "$project/tools/real-$kind"
+  while read -r _ program machines also _ _ runner; do
+    [[ $program == zundate-linux-* ]] || continue
+    [[ ",$machines,$also," != *",$here,"* ]] || runner=""
+    mv "$project/tools/$program" "$project/tools/real-$program"
     printf '#!/bin/sh\necho %s >>"%s"\nexec %s "${0%%/*}/real-%s" "$@"\n' \
-      "$kind" "$WORK/ran" "$emulator" "$kind" >"$project/tools/zundate-$kind"
-    chmod +x "$project/tools/zundate-$kind"
-  done <<EMULATORS
-linux-x86_64
-linux-aarch64  qemu-aarch64
-linux-arm      qemu-arm -cpu arm1176
-linux-i386     qemu-i386
-EMULATORS
+      "$program" "$WORK/ran" "$runner" "$program" >"$project/tools/$program"
+    chmod +x "$project/tools/$program"
+  done < <(machine_rows)
 }
 
-# The machines each example is built as, the program the script must
-# run there, and how the kernel tells it (as_machine, namespaces.sh). The
-# script's own test (script_test.sh) has a row for every name.
-MACHINES='
-x86_64   linux-x86_64   proc
-aarch64  linux-aarch64  proc
-armv7l   linux-arm      uname
-i686     linux-i386     proc
-'
+# The machines each example is built as: the first of each Linux kind's
+# machines in the list, told by /proc (as_machine, namespaces.sh), and the
+# program the script must run there. The script's own test
+# (script_test.sh) has a row for every name and every way of telling it.
+every_machine() {
+  machine_rows | awk '$2 ~ /^zundate-linux-/ { split($3, m, ","); print m[1], $2 }'
+}
 
 # Builds EXAMPLE (a directory of examples/) by BUILD, a command run in the
-# project, on every machine of MACHINES, and checks that each build ran
+# project, on every machine of every_machine, and checks that each build ran
 # that machine's program, and that the program of that build prints the
 # stamp it left in tools/.
 expect_every_machine_builds() {
-  local example=$1 program=$2 machine kind how project
+  local example=$1 program=$2 machine kind project
   shift 2
-  while read -r machine kind how; do
-    [ -n "$machine" ] || continue
+  while read -r machine kind; do
     project=$WORK/$example-$machine
     copy_example "$project" "$example"
     vendor_all_machines "$project"
     rm -f "$WORK/ran"
-    (cd "$project" && as_machine "$how" Linux "$machine" "$@") >"$WORK/build.log" 2>&1 ||
+    (cd "$project" && as_machine proc Linux "$machine" "$@") </dev/null >"$WORK/build.log" 2>&1 ||
       fail "$example on $machine: $(tail -20 "$WORK/build.log")"
     [ "$(sort -u "$WORK/ran")" = "$kind" ] ||
       fail "$example on $machine ran $(cat "$WORK/ran" 2>/dev/null), not $kind"
     expect_prints_its_stamp "$project/${program//MACHINE/$(fpc -iTP)-$(fpc -iTO)}" \
       "$project/tools/ZunDate.inc"
-  done <<<"$MACHINES"
+  done < <(every_machine)
 }
 
 case_make() { expect_every_machine_builds pascal build/hello make -s; }
@@ -123,10 +119,10 @@ case_machine_without_a_program() {
   copy_example "$project"
   vendor_all_machines "$project"
   rm -f "$WORK/ran"
-  (cd "$project" && as_machine uname Linux riscv64 make -s) >"$WORK/stdout" 2>"$WORK/stderr" ||
+  (cd "$project" && as_machine uname Linux s390x make -s) >"$WORK/stdout" 2>"$WORK/stderr" ||
     fail "make: $(cat "$WORK/stderr")"
   [ ! -e "$WORK/ran" ] || fail "ran $(cat "$WORK/ran")"
-  line="zundate: no program for this machine (Linux riscv64): tools/zundate-linux-riscv64 is missing; stamping with date(1), ':' between the time fields"
+  line="zundate: no program for this machine (Linux s390x): tools/zundate-linux-s390x is missing; stamping with date(1), ':' between the time fields"
   [ "$(cat "$WORK/stderr")" = "$line" ] || fail "said $(cat "$WORK/stderr")"
   expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
 }

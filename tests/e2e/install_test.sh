@@ -175,32 +175,41 @@ case_archive() {
 # with no build yet: each makes the archive its comment names.
 case_packaging_lines() {
   native_only "the native build's case makes every archive"
-  local source=$WORK/checkout line archive
+  local source=$WORK/checkout line archive preset presets=""
   mkdir -p "$source"
   (cd "$(dirname "$README")" && tar --exclude=./build --exclude=./.git -cf - .) |
     (cd "$source" && tar -xf -) || fail "cannot copy the sources"
   while IFS= read -r line; do
     archive=${line##*# }
     archive=${archive%% *}
-    (cd "$source" && eval "${line%%#*}") >"$WORK/package.log" 2>&1 ||
+    (cd "$source" && eval "${line%%#*}") </dev/null >"$WORK/package.log" 2>&1 ||
       fail "${line%%#*}: $(tail -20 "$WORK/package.log")"
     [ -f "$source/$archive" ] || fail "no $archive after: ${line%%#*}"
+    if [[ $line == *"cpack --preset "* ]]; then
+      preset=${line##*cpack --preset }
+      presets+="${preset%% *} "
+    fi
   done < <(grep -e '^    cmake --preset .* && cpack --preset ' \
              -e '^    cmake -P cmake/package-all-machines.cmake  *# build/' "$(dirname "$README")/HACKING.md")
   [ -n "${archive-}" ] || fail "HACKING.md has no packaging lines"
   [[ $archive == *all-machines* ]] || fail "the last packaging line is not the all-machines one"
+  # A line for each kind of the list.
+  for preset in $(machine_rows | awk '{ print $1 }'); do
+    [[ " $presets" == *" $preset "* ]] || fail "HACKING.md has no packaging line for $preset"
+  done
   tar -tzf "$source/$archive" | grep -v '/$' | sort >"$WORK/list"
-  printf "$(basename "${archive%.tar.gz}")/%s\n" tools/zundate \
-    tools/zundate-linux-aarch64 tools/zundate-linux-arm tools/zundate-linux-i386 \
-    tools/zundate-linux-x86_64 tools/zundate.1 tools/zundate.exe | sort |
-    cmp -s - "$WORK/list" || fail "the all-machines archive holds: $(cat "$WORK/list")"
+  { printf '%s\n' tools/zundate tools/zundate.1; machine_rows | awk '{ print "tools/" $2 }'; } |
+    sed "s|^|$(basename "${archive%.tar.gz}")/|" | sort | cmp -s - "$WORK/list" ||
+    fail "the all-machines archive holds: $(cat "$WORK/list")"
   # Each build's program and the script, as its install has them.
-  local tools
+  local tools program built
   tools=$source/build/all-machines/$(basename "${archive%.tar.gz}")/tools
-  cmp -s "$SCRIPT" "$tools/zundate" && cmp -s "$source/build/default/zundate" "$tools/zundate-linux-x86_64" &&
-    cmp -s "$source/build/linux-arm/zundate" "$tools/zundate-linux-arm" &&
-    cmp -s "$source/build/windows/zundate.exe" "$tools/zundate.exe" ||
-    fail "the all-machines archive's files are not the builds'"
+  cmp -s "$SCRIPT" "$tools/zundate" || fail "the all-machines archive's script is not packaging/zundate"
+  while read -r preset program _; do
+    built=$source/build/$preset/zundate
+    [ "$program" != zundate.exe ] || built+=.exe
+    cmp -s "$built" "$tools/$program" || fail "the all-machines archive's $program is not build/$preset's"
+  done < <(machine_rows)
 }
 
 # The README's third step, as it stands: its lines from the .gitattributes

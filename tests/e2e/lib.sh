@@ -23,6 +23,12 @@ unset LANG LC_TIME LOCPATH TZ ZUNDATE_CLOCK ZUNDATE_HOOK
 # machine's own programs.
 read -ra EMU <<<"${ZUNDATE_EMULATOR:-}"
 
+# The list of machine kinds: its rows, one a line, without comments, the
+# columns separated by blanks (preset program machines also elf packages
+# runner; cmake/machines.txt says what each holds).
+MACHINES_LIST=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../cmake" && pwd)/machines.txt
+machine_rows() { awk '!/^#/ && NF' "$MACHINES_LIST"; }
+
 # The case needs programs run without an emulator: under one it ends
 # here, skipped (status 77), saying WHY.
 native_only() {

@@ -19,22 +19,17 @@ case_static_binary() {
     fail "it asks for a loader: $(grep -A 1 INTERP "$WORK/headers")"
   LC_ALL=C readelf -dW "$BUILT" >"$WORK/dynamic" 2>&1
   ! grep -q NEEDED "$WORK/dynamic" || fail "it needs libraries: $(grep NEEDED "$WORK/dynamic")"
-  # ... and is of the machine kind its preset names (ZUNDATE_EXPECT_MACHINE).
-  local kind class machine flags
+  # ... and is of the machine kind the build names it by
+  # (ZUNDATE_EXPECT_PROGRAM), as the list of kinds describes it.
+  local program=${ZUNDATE_EXPECT_PROGRAM:-zundate-linux-x86_64} row elf class machine flag
+  row=$(machine_rows | awk -v p="$program" '$2 == p') || true
+  [ -n "$row" ] || fail "no row for $program in $MACHINES_LIST"
+  elf=$(awk '{ print $5 }' <<<"$row")
+  IFS=, read -r class machine flag <<<"$elf"
   LC_ALL=C readelf -hW "$BUILT" >"$WORK/header" 2>&1
-  while read -r kind class machine flags; do
-    [ "$kind" = "${ZUNDATE_EXPECT_MACHINE:-x86_64}" ] || continue
-    grep -qE "Class: +$class$" "$WORK/header" && grep -qE "Machine: +$machine$" "$WORK/header" &&
-      { [ "$flags" = - ] || grep -qE "Flags: .*$flags" "$WORK/header"; } ||
-      fail "not a $kind program: $(grep -E 'Class|Machine|Flags' "$WORK/header")"
-    return 0
-  done <<'TABLE'
-x86_64   ELF64  Advanced.Micro.Devices.X86-64  -
-aarch64  ELF64  AArch64                        -
-arm      ELF32  ARM                            Version5.EABI
-i386     ELF32  Intel.80386                    -
-TABLE
-  fail "no row for ${ZUNDATE_EXPECT_MACHINE:-x86_64}"
+  grep -qE "Class: +$class$" "$WORK/header" && grep -qE "Machine: +.*$machine" "$WORK/header" &&
+    { [ -z "$flag" ] || grep -qE "Flags: .*$flag" "$WORK/header"; } ||
+    fail "not a $program ($elf): $(grep -E 'Class|Machine|Flags' "$WORK/header")"
 }
 
 case_exact_bytes() {

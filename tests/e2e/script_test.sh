@@ -19,9 +19,12 @@ setup() {
   cp "$SCRIPT" "$TOOLS/zundate"
 }
 
-# Every program name the script may pick.
-STUBS="zundate-linux-x86_64 zundate-linux-aarch64 zundate-linux-arm zundate-linux-i386
-  zundate-linux-riscv64 zundate.exe zundate-Darwin-arm64 zundate-FreeBSD-amd64"
+# Every program name the script may pick: each kind's of the list, and
+# the names it gives other systems' programs.
+STUBS="$(machine_rows | awk '{ print $2 }' | tr '\n' ' ')zundate-Darwin-arm64 zundate-FreeBSD-amd64"
+
+# A machine that no kind of the list claims: it gets the script's stamp.
+UNCLAIMED=s390x
 
 # Puts into DIRECTORY a stub of each name of STUBS, which notes its name
 # and arguments in $WORK/ran and, as the program does, says nothing.
@@ -62,16 +65,49 @@ expect_stamped_by_itself() {
   [ -z "$(find "$directory" -name '.ZunDate.inc.*')" ] || fail "$what: left a partial stamp"
 }
 
+# The rows of case_machines: how the kernel tells its kind (as_machine),
+# the system, the machine, and the program the script must run there.
+# Each kernel name of the list, by /proc and by uname, runs its kind's
+# program; the first of each kind also by every other way there is to
+# tell it; MSYS, MinGW and Cygwin run zundate.exe, other systems a
+# program by their own names, and a machine no kind claims none ("-").
+machine_table() {
+  local preset program machines also how machine
+  while read -r preset program machines also _; do
+    [ "$machines" != - ] || continue
+    for machine in ${machines//,/ }; do
+      echo "proc Linux $machine $program"
+      echo "uname Linux $machine $program"
+    done
+    for how in off-path ostype-only arch-empty arch-directory; do
+      echo "$how Linux ${machines%%,*} $program"
+    done
+  done < <(machine_rows)
+  if machine_rows | awk '$2 == "zundate.exe"' | grep -q .; then
+    cat <<'SYSTEMS'
+uname MINGW64_NT-10.0-19045 x86_64 zundate.exe
+uname MINGW32_NT-6.1 i686 zundate.exe
+uname MSYS_NT-10.0-19045 x86_64 zundate.exe
+uname CYGWIN_NT-10.0-19045 x86_64 zundate.exe
+SYSTEMS
+  fi
+  cat <<SYSTEMS
+uname Darwin arm64 zundate-Darwin-arm64
+uname FreeBSD amd64 zundate-FreeBSD-amd64
+proc Linux $UNCLAIMED -
+uname Linux $UNCLAIMED -
+nothing - - -
+SYSTEMS
+}
+
 # Which program each machine gets, however the kernel says what it is. A
 # row whose program is "-" has none: the script stamps by itself.
 case_machines() {
   needs_own_mounts
   add_stubs "$TOOLS"
-  rm "$TOOLS/zundate-linux-riscv64"
   cd "$PROJECT" || fail "no project"
   local how system machine name
   while read -r how system machine name; do
-    [ -n "$how" ] || continue
     rm -f "$WORK/ran" "$TOOLS/ZunDate.inc"
     run as_machine "$how" "$system" "$machine" tools/zundate one "two words"
     if [ "$name" != - ]; then
@@ -83,35 +119,7 @@ case_machines() {
       expect_stamped_by_itself "$system $machine by $how" "$TOOLS" \
         "$(fallback_line "$system $machine" "tools/zundate-linux-$machine is missing")"
     fi
-  done <<'TABLE'
-proc            Linux                  x86_64     zundate-linux-x86_64
-proc            Linux                  aarch64    zundate-linux-aarch64
-proc            Linux                  armv5tel   zundate-linux-arm
-proc            Linux                  armv5tejl  zundate-linux-arm
-proc            Linux                  armv6l     zundate-linux-arm
-proc            Linux                  armv7l     zundate-linux-arm
-proc            Linux                  armv8l     zundate-linux-arm
-proc            Linux                  i386       zundate-linux-i386
-proc            Linux                  i486       zundate-linux-i386
-proc            Linux                  i586       zundate-linux-i386
-proc            Linux                  i686       zundate-linux-i386
-proc            Linux                  riscv64    -
-uname           Linux                  x86_64     zundate-linux-x86_64
-uname           Linux                  armv7l     zundate-linux-arm
-uname           Linux                  i686       zundate-linux-i386
-uname           Linux                  riscv64    -
-off-path        Linux                  armv7l     zundate-linux-arm
-ostype-only     Linux                  aarch64    zundate-linux-aarch64
-arch-empty      Linux                  i586       zundate-linux-i386
-arch-directory  Linux                  armv6l     zundate-linux-arm
-uname           MINGW64_NT-10.0-19045  x86_64     zundate.exe
-uname           MINGW32_NT-6.1         i686       zundate.exe
-uname           MSYS_NT-10.0-19045     x86_64     zundate.exe
-uname           CYGWIN_NT-10.0-19045   x86_64     zundate.exe
-uname           Darwin                 arm64      zundate-Darwin-arm64
-uname           FreeBSD                amd64      zundate-FreeBSD-amd64
-nothing         -                      -          -
-TABLE
+  done < <(machine_table)
 }
 
 # Every way of starting the script runs the program beside the script
@@ -214,6 +222,7 @@ case_stamp_by_itself_is_the_programs() {
     chmod -x "$TOOLS/zundate-linux-x86_64"
     while read -r shell how system machine line; do
       [ -n "$shell" ] || continue
+      machine=${machine/UNCLAIMED/$UNCLAIMED} line=${line/UNCLAIMED/$UNCLAIMED}
       rm -f "$TOOLS/ZunDate.inc"
       # shellcheck disable=SC2086
       TZ=UTC run as_machine "$how" "$system" "$machine" \
@@ -227,9 +236,9 @@ case_stamp_by_itself_is_the_programs() {
       [ "$(ls -A "$TOOLS" | sort | tr '\n' ' ')" = "ZunDate.inc zundate zundate-linux-x86_64 " ] ||
         fail "$shell: left $(ls -A "$TOOLS")"
     done <<'TABLE'
-dash          uname  Linux   riscv64  zundate-linux-riscv64 is missing
-bash+--posix  uname  Linux   riscv64  zundate-linux-riscv64 is missing
-busybox+sh    uname  Linux   riscv64  zundate-linux-riscv64 is missing
+dash          uname  Linux   UNCLAIMED  zundate-linux-UNCLAIMED is missing
+bash+--posix  uname  Linux   UNCLAIMED  zundate-linux-UNCLAIMED is missing
+busybox+sh    uname  Linux   UNCLAIMED  zundate-linux-UNCLAIMED is missing
 dash          uname  Darwin  arm64    zundate-Darwin-arm64 is missing
 bash+--posix  uname  Darwin  arm64    zundate-Darwin-arm64 is missing
 busybox+sh    uname  Darwin  arm64    zundate-Darwin-arm64 is missing
