@@ -1,6 +1,7 @@
 # Reads cmake/machines.txt, the one list of machine kinds (its header
 # says what each column holds). Included by the build, the cross
 # toolchain files and the all-machines packaging.
+cmake_policy(VERSION 3.25)  # its own: include() keeps it to this file
 
 set(ZUNDATE_MACHINES_LIST "${CMAKE_CURRENT_LIST_DIR}/machines.txt")
 

@@ -1,45 +1,184 @@
-# The harness itself: a fail anywhere in a case fails that case, at once.
-# Usage: bash harness_test.sh CASE
-# Each case runs this script again on a planted case and reads what it did.
-. "$(dirname "$0")/lib.sh"
+# The harness (lib.sh, namespaces.sh) checked from outside it: each case
+# runs planted cases of harness_planted.sh as the suite runs a case, and
+# reads what became of them: the status, what they said, whether they went
+# on past where they should have ended, their work directories. Nothing
+# here rests on the harness: a check that does not hold says so and exits
+# 1, a case that cannot run here exits 77 with its reason.
+# Usage: bash harness_test.sh --list | CASE
+set -u
+PLANTED=$(cd "$(dirname "$0")" && pwd)/harness_planted.sh
+RUN=""
+trap '[ -z "$RUN" ] || rm -rf "$RUN"' EXIT
 
-setup() { :; }
-
-# The planted cases, run only through `planted` below; each fails once and
-# would touch $WORK/went-on if it carried on past the failure.
-if [ "${ZUNDATE_PLANTED-}" = 1 ]; then
-  printing_helper() {
-    fail "planted"
-    echo /
-  }
-  case_planted_own_shell() { printing_helper >/dev/null; touch "$WORK/went-on"; }
-  case_planted_substitution() { local dir; dir=$(printing_helper); touch "$WORK/went-on"; }
-  case_planted_pipeline() { echo x | printing_helper >/dev/null; touch "$WORK/went-on"; }
-  case_planted_subshell() { (printing_helper >/dev/null); touch "$WORK/went-on"; }
-  case_planted_background() { (printing_helper >/dev/null) & wait; touch "$WORK/went-on"; }
-fi
-
-# Runs the planted case NAME in a work directory under $WORK, and checks
-# that it failed, said where, and went no further. These checks end the
-# case by exit, not by fail: they must hold also where fail itself is
-# what went wrong.
-expect_planted_failure() {
-  local status=0
-  ZUNDATE_PLANTED=1 TMPDIR=$WORK bash "$0" "planted_$1" >"$WORK/out" 2>&1 || status=$?
-  wrong() {
-    echo "FAIL: $1: $2" >&2
-    exit 1
-  }
-  [ "$status" -eq 1 ] || wrong "$1" "status $status: $(cat "$WORK/out")"
-  grep -q "FAIL at .*printing_helper.*: planted" "$WORK/out" || wrong "$1" "said $(cat "$WORK/out")"
-  [ -z "$(find "$WORK" -name went-on)" ] || wrong "$1" "the case went on after its failure"
-  ! grep -q "^ok " "$WORK/out" || wrong "$1" "reported ok"
+wrong() {
+  echo "FAIL: $*" >&2
+  [ -z "$RUN" ] || { echo "the planted case said:" >&2; cat "$RUN/out" >&2; }
+  exit 1
 }
 
-case_fail_in_the_case_itself() { expect_planted_failure own_shell; }
-case_fail_in_a_substitution() { expect_planted_failure substitution; }
-case_fail_in_a_pipeline() { expect_planted_failure pipeline; }
-case_fail_in_a_subshell() { expect_planted_failure subshell; }
-case_fail_in_the_background() { expect_planted_failure background; }
+# Runs the planted case NAME, with the settings that follow (NAME=VALUE)
+# and, as root, AS (a command that runs it as another user, or nothing),
+# in a directory of its own, $RUN, as its TMPDIR: its status in $status,
+# its output in $RUN/out.
+planted() {
+  local name=$1
+  shift
+  [ -z "$RUN" ] || rm -rf "$RUN"
+  RUN=$(mktemp -d "${TMPDIR:-/tmp}/zundate-harness.XXXXXX")
+  chmod 777 "$RUN"
+  status=0
+  "${AS[@]}" env "$@" TMPDIR="$RUN" timeout 60 bash "$PLANTED" "$name" \
+    >"$RUN/out" 2>&1 </dev/null || status=$?
+}
+AS=()
 
-e2e_main "$@"
+expect_status() { [ "$status" -eq "$1" ] || wrong "$2: status $status, not $1"; }
+expect_said() { grep -qE -- "$1" "$RUN/out" || wrong "$2: did not say $1"; }
+expect_stopped() { [ ! -e "$RUN/went-on" ] || wrong "$1: went on past its end"; }
+expect_went_on() { [ -e "$RUN/went-on" ] || wrong "$1: did not go on"; }
+# The case's work directory is gone (removed), or kept and named (kept).
+expect_work_directory() {
+  local left
+  left=$(find "$RUN" -maxdepth 1 -name 'zundate-e2e.*')
+  case $1 in
+    removed) [ -z "$left" ] || wrong "$2: left $left" ;;
+    kept)
+      [ -n "$left" ] || wrong "$2: kept no work directory"
+      expect_said "kept the work directory: $left" "$2" ;;
+  esac
+}
+
+case_a_passing_case_passes() {
+  planted passes
+  expect_status 0 passes
+  expect_said '^ok passes$' passes
+  expect_work_directory removed passes
+}
+
+case_a_skipped_case_skips() {
+  planted skips
+  expect_status 77 skips
+  expect_said '^skipped: planted$' skips
+  expect_work_directory removed skips
+}
+
+# A fail anywhere in a case fails it at once: in the case's own shell, or
+# in a helper run in a substitution, a pipeline, a subshell or a job.
+case_a_fail_anywhere_fails() {
+  local name
+  for name in fails_in_own_shell fails_in_substitution fails_in_pipeline \
+    fails_in_subshell fails_in_background; do
+    planted "$name"
+    expect_status 1 "$name"
+    expect_said 'FAIL at .*printing_helper.*: planted' "$name"
+    ! grep -q '^ok ' "$RUN/out" || wrong "$name: said ok"
+    expect_stopped "$name"
+    expect_work_directory kept "$name"
+  done
+}
+
+# A run that printed on either stream, or failed, is no silent success.
+case_a_silent_success_is_silent() {
+  local name
+  for name in output_on_stdout output_on_stderr status_not_zero; do
+    planted "$name"
+    expect_status 1 "$name"
+    expect_said 'FAIL at ' "$name"
+    expect_stopped "$name"
+  done
+}
+
+# native_only skips (77) under an emulator, and only there.
+case_native_only_skips_under_an_emulator() {
+  planted native_only ZUNDATE_EMULATOR="qemu-aarch64 -L /nowhere"
+  expect_status 77 "under an emulator"
+  expect_said '^skipped under qemu-aarch64: planted$' "under an emulator"
+  expect_stopped "under an emulator"
+  planted native_only
+  expect_status 0 "without one"
+  expect_went_on "without one"
+}
+
+# needs_root goes on for root and skips (77) for anyone else: as root,
+# both are checked, the second as user 65534.
+case_needs_root_skips_for_others() {
+  if [ "$(id -u)" -eq 0 ]; then
+    planted needs_root
+    expect_status 0 "as root"
+    expect_went_on "as root"
+    AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  planted needs_root
+  AS=()
+  expect_status 77 "as another user"
+  expect_said '^skipped: needs root: planted$' "as another user"
+  expect_stopped "as another user"
+}
+
+# needs_own_mounts goes on wherever a mount namespace can be had: always
+# for root, for anyone else where user namespaces are allowed.
+case_needs_own_mounts_finds_them() {
+  local expected=77
+  if [ "$(id -u)" -eq 0 ] || unshare --user --map-root-user --mount true 2>/dev/null; then
+    expected=0
+  fi
+  planted needs_own_mounts
+  expect_status "$expected" "needs_own_mounts"
+  if [ "$expected" -eq 0 ]; then expect_went_on needs_own_mounts; else expect_stopped needs_own_mounts; fi
+}
+
+# Whether process PID runs: it is there, and no zombie waiting to be
+# reaped.
+running() {
+  local stat
+  read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# A failing case ends at once, and so does every job it started.
+case_a_failing_case_ends() {
+  local job
+  planted fails_with_a_job_running
+  expect_status 1 "a case with a job"
+  job=$(cat "$RUN/job")
+  sleep 0.2
+  ! running "$job" || { kill "$job"; wrong "its job $job runs on"; }
+}
+
+# The machine kind changed in a case's own mount namespace stays there,
+# also where /proc is a shared mount (systemd's default): outside, the
+# kernel's own kind shows all the while.
+case_own_mounts_stay_private() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: needs root: it makes /proc a shared mount in a namespace of its own"
+    exit 77
+  fi
+  local real
+  real=$(cat /proc/sys/kernel/arch 2>/dev/null)
+  RUN=$(mktemp -d "${TMPDIR:-/tmp}/zundate-harness.XXXXXX")
+  chmod 755 "$RUN"
+  status=0
+  unshare --mount --propagation unchanged bash -c '
+    mount --make-shared /proc || exit 125
+    TMPDIR=$1 timeout 60 bash "$2" own_mounts_held >"$1/out" 2>&1 </dev/null &
+    while [ ! -e "$1/in-place" ]; do
+      kill -0 $! 2>/dev/null || exit 3
+      sleep 0.01
+    done
+    cat /proc/sys/kernel/arch >"$1/seen" 2>/dev/null
+    : >"$1/release"
+    wait $!' _ "$RUN" "$PLANTED" || status=$?
+  expect_status 0 "the held namespace"
+  [ "$(cat "$RUN/seen")" = "$real" ] ||
+    wrong "outside the case's namespace the kernel said $(cat "$RUN/seen"), not $real"
+}
+
+if [ "${1-}" = --list ]; then
+  declare -F | sed -n 's/^declare -f case_//p'
+  exit 0
+fi
+[ $# -eq 1 ] && declare -F "case_$1" >/dev/null ||
+  { echo "usage: bash $0 --list | CASE" >&2; exit 2; }
+"case_$1"
+echo "ok $1"

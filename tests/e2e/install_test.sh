@@ -218,6 +218,16 @@ readme_commit_step() {
   sed -n '/-text. >>\.gitattributes$/,/^ *git add -f --chmod=+x /p' "$README" | sed 's/^ *//'
 }
 
+# Runs each line of STEP in DIRECTORY, as a user types them: each must
+# succeed, not only the last.
+follow_step() {
+  local directory=$1 step=$2 line
+  while IFS= read -r line; do
+    (cd "$directory" && eval "$line") >"$WORK/step.log" 2>&1 </dev/null ||
+      fail "in $directory: $line: $(cat "$WORK/step.log")"
+  done <<<"$step"
+}
+
 # A repository at REPOSITORY whose own rules work against the vendored
 # program: every file is text with LF line ends, and tools/ is ignored.
 # As STYLE "windows", it is committed as Git for Windows commits
@@ -290,7 +300,8 @@ case_committed_in_a_repository() {
       vendor_as_the_readme_says "$project"
       as_windows_sees_them "$style" "$repository"
       mkdir "$repository/.vscode" && : >"$repository/.vscode/settings.json"
-      (cd "$project" && eval "$step" && git -C "$repository" add . && git commit -q -m vendored) \
+      follow_step "$project" "$step"
+      (cd "$project" && git -C "$repository" add . && git commit -q -m vendored) \
         >"$WORK/git.log" 2>&1 || fail "$style, $where: $(cat "$WORK/git.log")"
       clone=$WORK/clone-$style-${where//\//-}
       git clone -q "$repository" "$clone" || fail "$style, $where: git clone"
@@ -302,16 +313,18 @@ case_committed_in_a_repository() {
       expect_committed_as_meant "$clone" "$where" "$style"
     done
   done
-  # The .gitignore line also works in the repository's own files, for a
-  # project in a subdirectory.
+  # The .gitattributes and .gitignore lines also work in the repository's
+  # own files, for a project in a subdirectory.
   repository=$WORK/repository-top-rules
   git init -q "$repository" || fail "git init"
-  (cd "$repository" && eval "$(printf '%s\n' "$step" | grep '>>\.gitignore$')") || fail "the .gitignore line failed"
+  follow_step "$repository" "$(printf '%s\n' "$step" | grep -e '>>\.gitattributes$' -e '>>\.gitignore$')"
   mkdir -p "$repository/sub/tools"
   : >"$repository/sub/tools/ZunDate.inc"
   : >"$repository/sub/tools/zundate"
   (cd "$repository" && git check-ignore -q sub/tools/ZunDate.inc && ! git check-ignore -q sub/tools/zundate) ||
     fail "the .gitignore line $(cat "$repository/.gitignore") does not work in a subdirectory"
+  [ "$(cd "$repository" && git check-attr text -- sub/tools/zundate)" = "sub/tools/zundate: text: unset" ] ||
+    fail "the .gitattributes line $(cat "$repository/.gitattributes") does not work in a subdirectory"
 }
 
 # Two projects that share one tools/, with step 3 run from the directory
@@ -327,7 +340,8 @@ case_committed_with_a_shared_tools() {
     rmdir "$repository/$app/tools"
   done
   as_windows_sees_them windows "$repository"
-  (cd "$repository" && eval "$(readme_commit_step)" && git add . && git commit -q -m shared) \
+  follow_step "$repository" "$(readme_commit_step)"
+  (cd "$repository" && git add . && git commit -q -m shared) \
     >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
   git clone -q "$repository" "$clone" || fail "git clone"
   for app in one two; do
@@ -339,28 +353,42 @@ case_committed_with_a_shared_tools() {
 }
 
 # Committed without the run bits, as Git for Windows commits unless told,
-# the clone stops at the stamp's line with "Permission denied"; the
-# README's remedy mends the repository from any machine.
+# the clone stops at the stamp's line with "Permission denied". The
+# README's remedy, run in that clone, mends it: make runs the program
+# itself there (the script says nothing), a later git commit -a keeps both
+# modes, and a clone of that commit builds.
 case_committed_without_run_bits_and_mended() {
   native_only "the example runs tools/zundate itself"
   command -v git >/dev/null || fail "git is missing"
-  local repository=$WORK/repository line
+  local repository=$WORK/repository clone=$WORK/clone line file
   make_hostile_repository "$repository" windows
   copy_example "$repository"
   vendor_as_the_readme_says "$repository"
   as_windows_sees_them windows "$repository"
-  (cd "$repository" && eval "$(readme_commit_step | sed 's/ --chmod=+x//')" && git add . &&
+  follow_step "$repository" "$(readme_commit_step | sed 's/ --chmod=+x//')"
+  (cd "$repository" && git add . &&
     git commit -q -m "no run bits") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
-  git clone -q "$repository" "$WORK/broken" || fail "git clone"
-  ! (cd "$WORK/broken" && make -s) >"$WORK/build.log" 2>&1 &&
+  git clone -q "$repository" "$clone" || fail "git clone"
+  git -C "$clone" config user.email test@example.invalid
+  git -C "$clone" config user.name test
+  ! (cd "$clone" && make -s) >"$WORK/build.log" 2>&1 &&
     grep -q 'tools/zundate: Permission denied' "$WORK/build.log" ||
     fail "the clone without run bits did: $(cat "$WORK/build.log")"
-  line=$(grep -m 1 '^ *git update-index --chmod=+x ' "$README") || fail "the README has no remedy"
-  (cd "$repository" && eval "$line" && git commit -q -m "run bits") >"$WORK/git.log" 2>&1 ||
-    fail "$line: $(cat "$WORK/git.log")"
-  git clone -q "$repository" "$WORK/mended" || fail "git clone"
-  (cd "$WORK/mended" && make -s) >"$WORK/build.log" 2>&1 ||
+  line=$(grep -m 1 '^ *chmod +x .* && git update-index --chmod=+x ' "$README") ||
+    fail "the README has no remedy"
+  follow_step "$clone" "${line#"${line%%[! ]*}"}"
+  (cd "$clone" && make -s) >"$WORK/build.log" 2>&1 ||
     fail "the mended clone does not build: $(cat "$WORK/build.log")"
+  [ ! -s "$WORK/build.log" ] || fail "the mended clone's build said: $(cat "$WORK/build.log")"
+  expect_prints_its_stamp "$clone/build/hello" "$clone/tools/ZunDate.inc"
+  (cd "$clone" && git commit -q -a -m "run bits") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
+  for file in zundate "zundate-$KIND"; do
+    [ "$(cd "$clone" && git ls-files -s -- "tools/$file" | cut -d ' ' -f 1)" = 100755 ] ||
+      fail "git commit -a stored tools/$file as $(cd "$clone" && git ls-files -s -- "tools/$file")"
+  done
+  git clone -q "$clone" "$WORK/mended" || fail "git clone"
+  (cd "$WORK/mended" && make -s) >"$WORK/build.log" 2>&1 ||
+    fail "a clone of the mended commit does not build: $(cat "$WORK/build.log")"
   expect_prints_its_stamp "$WORK/mended/build/hello" "$WORK/mended/tools/ZunDate.inc"
 }
 

@@ -59,6 +59,13 @@ e2e_main() {
 
 e2e_finish() {
   local status=$1
+  # A job that fails while the case ends must not cut the finish short.
+  trap '' USR1
+  # No process of the case outlives it: a failed case ends at once, also
+  # where a job of its own would have run on (a reader waiting for runs
+  # that ended early).
+  # shellcheck disable=SC2046
+  kill $(descendants_of "$E2E_SHELL") 2>/dev/null
   [ ! -e "$WORK/.failed" ] || status=1
   if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then  # passed, or skipped
     rm -rf "$WORK"
@@ -66,6 +73,26 @@ e2e_finish() {
     echo "kept the work directory: $WORK" >&2
   fi
   exit "$status"
+}
+
+# Prints the pids of every process below PID that runs now, from /proc.
+descendants_of() {
+  local -A children=()
+  local stat line pid parent queue=("$1")
+  for stat in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$stat" || continue
+    pid=${line%% *}
+    line=${line##*) }  # past the command's name, which may hold blanks
+    parent=${line#* }
+    children[${parent%% *}]+=" $pid"
+  done
+  while [ ${#queue[@]} -gt 0 ]; do
+    for pid in ${children[${queue[0]}]-}; do
+      [ "$pid" = "$BASHPID" ] || echo "$pid"
+      queue+=("$pid")
+    done
+    queue=("${queue[@]:1}")
+  done
 }
 
 # Ends the case with MESSAGE, saying where: each caller from here up to
@@ -79,8 +106,10 @@ fail() {
   echo "FAIL at $where: $*" >&2
   # In a subshell, exit ends only the subshell: the case is told to end
   # too, and the record fails it even where the signal comes too late.
-  if [ "$BASHPID" != "${E2E_SHELL-$BASHPID}" ]; then
-    : >>"$WORK/.failed"
+  # Only the first to fail tells it, so that no second signal cuts its
+  # finish short.
+  if [ "$BASHPID" != "${E2E_SHELL-$BASHPID}" ] &&
+    (set -C && : >"$WORK/.failed") 2>/dev/null; then
     kill -USR1 "$E2E_SHELL" 2>/dev/null
   fi
   exit 1

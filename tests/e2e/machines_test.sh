@@ -48,4 +48,36 @@ case_documents() {
   done
 }
 
+# A native build knows its processor by the kernel's name (i686, armv8l),
+# a cross build by its toolchain file's (i386, arm): each names its program
+# by its kind of the list, as the build itself works it out.
+case_program_names() {
+  command -v cmake >/dev/null || fail "cmake is missing"
+  local preset program machines processor
+  while read -r preset program machines _; do
+    if [ "$program" = zundate.exe ]; then
+      set -- windows
+    else
+      set -- ${machines//,/ } "${program#zundate-linux-}"
+      [ "$1" != - ] || shift
+    fi
+    for processor; do
+      cat >"$WORK/ask.cmake" <<ASK
+include("$SOURCE/cmake/machines.cmake")
+zundate_machine_of("$processor" row)
+zundate_machine_column("\${row}" program program)
+message("\${program}")
+ASK
+      [ "$(cmake -P "$WORK/ask.cmake" 2>&1)" = "$program" ] ||
+        fail "a build for $processor names its program $(cmake -P "$WORK/ask.cmake" 2>&1), not $program"
+    done
+  done < <(machine_rows)
+  cat >"$WORK/ask.cmake" <<ASK
+include("$SOURCE/cmake/machines.cmake")
+zundate_machine_of(s390x row)
+ASK
+  ! cmake -P "$WORK/ask.cmake" >"$WORK/out" 2>&1 && grep -q "No machine kind in .* for the processor 's390x'" "$WORK/out" ||
+    fail "a kind the list lacks: $(cat "$WORK/out")"
+}
+
 e2e_main "$@"

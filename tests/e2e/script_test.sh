@@ -26,13 +26,14 @@ STUBS="$(machine_rows | awk '{ print $2 }' | tr '\n' ' ')zundate-Darwin-arm64 zu
 # A machine that no kind of the list claims: it gets the script's stamp.
 UNCLAIMED=s390x
 
-# Puts into DIRECTORY a stub of each name of STUBS, which notes its name
-# and arguments in $WORK/ran and, as the program does, says nothing.
+# Puts into DIRECTORY a stub of each name of STUBS, which notes MARK (a
+# word, if given) and its name, and its arguments, in $WORK/ran, and, as
+# the program does, says nothing.
 add_stubs() {
   local name
   for name in $STUBS; do
     printf '#!/bin/sh\nprintf "%%s" %s >>"%s"\nprintf "|%%s" "$@" >>"%s"\n' \
-      "$name" "$WORK/ran" "$WORK/ran" >"$1/$name"
+      "${2-}$name" "$WORK/ran" "$WORK/ran" >"$1/$name"
     chmod +x "$1/$name"
   done
 }
@@ -124,32 +125,34 @@ case_machines() {
 
 # Every way of starting the script runs the program beside the script
 # itself: through symbolic links to it (from a directory on PATH, from
-# the project's root, a link to a link), and by a path that starts with
-# "-" (found on PATH, or given to execve as it is).
+# the project's root, a link to a link), each in a directory that has
+# programs of its own, which must not run; and by a path that starts
+# with "-" (found on PATH, or given to execve as it is).
 case_started_by_other_paths() {
   needs_own_mounts
   add_stubs "$TOOLS"
   mkdir -p "$WORK/bin" "$WORK/-lead/proj/tools"
+  add_stubs "$WORK/bin" beside-a-link:
+  add_stubs "$PROJECT" beside-a-link:
   ln -s "$TOOLS/zundate" "$WORK/bin/zundate"
   ln -s zundate "$WORK/bin/chain"
   ln -s tools/zundate "$PROJECT/zundate"
   ln -s ../project/tools/zundate "$WORK/bin/relative"
   cp "$SCRIPT" "$WORK/-lead/proj/tools/zundate"
-  add_stubs "$WORK/-lead/proj/tools"
-  local how command
-  while read -r how command; do
-    [ -n "$how" ] || continue
+  add_stubs "$WORK/-lead/proj/tools" lead:
+  local how program command
+  while read -r how program command; do
     rm -f "$WORK/ran"
     # shellcheck disable=SC2086
     run as_machine proc Linux x86_64 sh -c "cd '$WORK' && $command one 'two words'"
-    expect_ran "$how" zundate-linux-x86_64
+    expect_ran "$how" "$program"
   done <<'TABLE'
-link-on-path      PATH=bin:$PATH zundate
-link-to-a-link    bin/chain
-relative-link     bin/relative
-link-in-root      cd project && ./zundate
-dash-on-path      PATH=-lead/proj/tools:$PATH zundate
-dash-by-execve    env -- -lead/proj/tools/zundate
+link-on-path      zundate-linux-x86_64        PATH=bin:$PATH zundate
+link-to-a-link    zundate-linux-x86_64        bin/chain
+relative-link     zundate-linux-x86_64        bin/relative
+link-in-root      zundate-linux-x86_64        cd project && ./zundate
+dash-on-path      lead:zundate-linux-x86_64   PATH=-lead/proj/tools:$PATH zundate
+dash-by-execve    lead:zundate-linux-x86_64   env -- -lead/proj/tools/zundate
 TABLE
 }
 
