@@ -1,5 +1,5 @@
-// The date and time texts of the stamp, rendered by fixed patterns from
-// separate readings of the local clock.
+// The date and time texts of the stamp, by the fixed patterns
+// "mm dd yyyy" and "hh:mm:ss", from separate readings of the local clock.
 #ifndef ZUNDATE_DATETEXT_DATE_TEXT_H_
 #define ZUNDATE_DATETEXT_DATE_TEXT_H_
 
@@ -10,43 +10,29 @@
 #include "datetext/time_separator.h"
 #include "platform/platform.h"
 
-/// The longest pattern Render takes, and so the room of its text.
-constexpr size_t kLongestPattern = 16;
-
-/// A pattern of at most kLongestPattern bytes, checked when it is built.
-struct Pattern {
-  template <size_t N>
-  // NOLINTNEXTLINE(google-explicit-constructor): patterns are literals
-  constexpr Pattern(const char (&text)[N]) : text(text, N - 1) {
-    static_assert(N - 1 <= kLongestPattern, "pattern longer than its room");
-  }
-  std::string_view text;
-};
-
-constexpr Pattern kDatePattern = "mm dd yyyy";
-constexpr Pattern kTimePattern = "hh:mm:ss";
+/// The date text, "mm dd yyyy": two-digit month and day, four-digit year.
+constexpr size_t kDateTextLength = 10;
+/// The time text, "hh:mm:ss": three two-digit fields on the 24-hour
+/// clock, each ":" the locale's time separator, one byte or nothing.
+constexpr size_t kTimeTextDigits = 6;
+constexpr size_t kTimeTextSeparators = 2;
 
 struct DateValue {
-  int year;
-  int month;
-  int day;
+  int year;   // 1 to 9999
+  int month;  // 1 to 12
+  int day;    // 1 to the month's last day
 };
 
 struct TimeValue {
-  int hour;
-  int minute;
-  int second;
+  int hour;         // 0 to 23
+  int minute;       // 0 to 59
+  int second;       // 0 to 59
   int millisecond;  // carried, never shown
 };
 
-/// The digits of the widest number a field can show.
-constexpr size_t kLongestNumber = 10;
-
-/// A rendered text. Each byte of a pattern renders to at most
-/// kLongestNumber bytes: a field of width w gives w digits, or a number of
-/// up to kLongestNumber digits if that is wider, or its w letters.
+/// A rendered text.
 struct RenderedText {
-  char bytes[kLongestNumber * kLongestPattern];
+  char bytes[kDateTextLength];  // the longer of the two texts
   size_t length;
   std::string_view view() const { return {bytes, length}; }
 };
@@ -60,11 +46,10 @@ TimeValue TimeFromReading(const platform::ClockReading& reading);
 std::optional<DateValue> ReadDate();
 TimeValue ReadTime();
 
-/// `pattern` filled in with `date` and `time`; ":" becomes `separator`.
-RenderedText Render(Pattern pattern, const DateValue& date,
-                    const TimeValue& time, TimeSeparator separator);
-
+/// The date text of `date`.
 RenderedText RenderDate(const DateValue& date);
+
+/// The time text of `time`, its fields joined by `separator`.
 RenderedText RenderTime(const TimeValue& time, TimeSeparator separator);
 
 #endif  // ZUNDATE_DATETEXT_DATE_TEXT_H_

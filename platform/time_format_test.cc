@@ -26,7 +26,8 @@ TEST(HourMinuteSeparatorTest, LiteralBetweenHourAndMinute) {
       {"%H%%%M", "", "%"},
       {"%H%t%M", "", "\t"},
       {"%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", "", std::nullopt},
-      {"%H h %M", "", std::nullopt},   // longer than one byte
+      {"%H h %M", "", std::nullopt},  // longer than one byte
+      {"%H.-%M.-%S", "", std::nullopt},
       {"%H:%S:%M", "", std::nullopt},  // the minute does not follow
       {"%S", "", std::nullopt},
       {"", "", std::nullopt},

@@ -51,7 +51,7 @@ void OpenForOutput(OutputChannel& channel) {
   channel.whole = true;
 }
 
-void WriteTextInParts(OutputChannel& channel, std::string_view text) {
+void WriteText(OutputChannel& channel, std::string_view text) {
   if (!channel.open) {
     Record(channel, kChannelNotOpen);
     return;

@@ -5,7 +5,6 @@
 #define ZUNDATE_STAMP_OUTPUT_CHANNEL_H_
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -38,19 +37,7 @@ void OpenForOutput(OutputChannel& channel);
 
 /// Buffers `text` on an open channel, writing every full buffer to the
 /// file at once.
-void WriteTextInParts(OutputChannel& channel, std::string_view text);
-
-/// WriteTextInParts, with the common case inline: the stamp's texts are a
-/// few bytes each, most of them constants the compiler copies in place,
-/// which keeps a run within its instruction target (bench/RESULTS.md).
-inline void WriteText(OutputChannel& channel, std::string_view text) {
-  if (channel.open && text.size() < kChannelBufferSize - channel.count) {
-    std::memcpy(channel.buffer + channel.count, text.data(), text.size());
-    channel.count += text.size();
-    return;
-  }
-  WriteTextInParts(channel, text);
-}
+void WriteText(OutputChannel& channel, std::string_view text);
 
 /// Buffers CR LF, the line end on every platform.
 void WriteLineEnd(OutputChannel& channel);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/named_rows.h"
 #include "tests/fake/test_paths.h"
 
 namespace {
@@ -77,9 +78,11 @@ TEST_F(OutputChannelTest, HoldsTextAndLineEndsUntilClose) {
 }
 
 struct BufferCase {
+  const char* name;
   size_t length;
   std::vector<size_t> writes;
 };
+void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputChannelBufferTest : public OutputChannelTest,
                                 public testing::WithParamInterface<BufferCase> {
@@ -98,11 +101,13 @@ TEST_P(OutputChannelBufferTest, WritesEachFullBufferAtOnce) {
   EXPECT_EQ(File().content, text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, OutputChannelBufferTest,
-                         testing::Values(BufferCase{127, {127}},
-                                         BufferCase{128, {128}},
-                                         BufferCase{129, {128, 1}},
-                                         BufferCase{300, {128, 128, 44}}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, OutputChannelBufferTest,
+    testing::Values(BufferCase{"one_short_of_the_buffer", 127, {127}},
+                    BufferCase{"the_buffer", 128, {128}},
+                    BufferCase{"one_over", 129, {128, 1}},
+                    BufferCase{"two_buffers_and_more", 300, {128, 128, 44}}),
+    RowName());
 
 TEST_F(OutputChannelTest, FailedOpenRecordsAndLeavesTheFile) {
   File() = {"earlier stamp", true, false};

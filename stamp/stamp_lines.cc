@@ -3,20 +3,19 @@
 namespace {
 
 void WriteControlString(OutputChannel& channel, unsigned char byte) {
-  char text[3] = {'#'};
-  size_t length = 1;
+  char text[5] = {'\'', '#'};
+  size_t length = 2;
   if (byte >= 10) text[length++] = char('0' + byte / 10);
   text[length++] = char('0' + byte % 10);
+  text[length++] = '\'';
   WriteText(channel, {text, length});
 }
 
-void WriteConstant(OutputChannel& channel, std::string_view name,
-                   std::string_view value) {
-  WriteText(channel, kIndent);
-  WriteText(channel, name);
-  WriteText(channel, kEquals);
-  WritePascalString(channel, value);
-  WriteText(channel, kEnd);
+void WriteValueLine(OutputChannel& channel, std::string_view start,
+                    std::string_view value) {
+  WriteText(channel, start);
+  WriteQuotedText(channel, value);
+  WriteText(channel, kValueEnd);
   WriteLineEnd(channel);
 }
 
@@ -30,28 +29,28 @@ void WriteHeaderLines(OutputChannel& channel) {
 }
 
 void WriteDateLine(OutputChannel& channel, std::string_view date_text) {
-  WriteConstant(channel, kDateName, date_text);
+  WriteValueLine(channel, kDateLineStart, date_text);
 }
 
 void WriteTimeLine(OutputChannel& channel, std::string_view time_text) {
-  WriteConstant(channel, kTimeName, time_text);
+  WriteValueLine(channel, kTimeLineStart, time_text);
 }
 
-void WritePascalString(OutputChannel& channel, std::string_view text) {
-  bool quoted = true;
-  WriteText(channel, "'");
-  for (const char c : text) {
+void WriteQuotedText(OutputChannel& channel, std::string_view text) {
+  // Each run of bytes that stand as they are goes in one write; the byte
+  // that ends it follows on its own.
+  const char* run = text.data();
+  for (const char& c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32) {
-      if (quoted) WriteText(channel, "'");
-      quoted = false;
+    if (byte >= 32 && byte != '\'') continue;
+    WriteText(channel, {run, static_cast<size_t>(&c - run)});
+    if (byte == '\'') {
+      WriteText(channel, "''");
+    } else {
       WriteControlString(channel, byte);
-      continue;
     }
-    if (!quoted) WriteText(channel, "'");
-    quoted = true;
-    WriteText(channel, {&c, 1});
-    if (c == '\'') WriteText(channel, "'");  // doubled
+    run = &c + 1;
   }
-  if (quoted) WriteText(channel, "'");
+  WriteText(channel,
+            {run, static_cast<size_t>(text.data() + text.size() - run)});
 }

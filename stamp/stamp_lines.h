@@ -3,7 +3,6 @@
 #ifndef ZUNDATE_STAMP_STAMP_LINES_H_
 #define ZUNDATE_STAMP_STAMP_LINES_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -12,12 +11,11 @@
 
 constexpr std::string_view kHeaderLine = "{- ZunDate.inc -}";
 constexpr std::string_view kConstLine = "const";
-constexpr std::string_view kDateName = "CompileDate";
-constexpr std::string_view kTimeName = "CompileTime";
-// A constant's line: indent, name, equals, literal, end, line end.
-constexpr std::string_view kIndent = "  ";
-constexpr std::string_view kEquals = " = ";
-constexpr std::string_view kEnd = ";";
+// Lines 3 and 4: the constant's start, up to its opening quote; its value;
+// the closing quote and the semicolon.
+constexpr std::string_view kDateLineStart = "  CompileDate = '";
+constexpr std::string_view kTimeLineStart = "  CompileTime = '";
+constexpr std::string_view kValueEnd = "';";
 
 /// Line 1, the comment naming the file, and line 2, "const".
 void WriteHeaderLines(OutputChannel& channel);
@@ -28,25 +26,20 @@ void WriteDateLine(OutputChannel& channel, std::string_view date_text);
 /// Line 4, the CompileTime constant.
 void WriteTimeLine(OutputChannel& channel, std::string_view time_text);
 
-/// Writes `text` as a Pascal string literal whose value is exactly `text`:
-/// quoted, a quote doubled, a byte below 32 as a control string (#NN).
-void WritePascalString(OutputChannel& channel, std::string_view text);
+/// Writes `text` inside a Pascal string literal's quotes so that the
+/// literal's value is exactly `text`: a quote doubled, a byte below 32 as
+/// a control string (#NN) between the quoted runs.
+void WriteQuotedText(OutputChannel& channel, std::string_view text);
 
-// The longest stamp. Its date text is as long as its pattern (a year of
-// 1 to 9999 has four digits); each time separator is at worst a control
-// string between two quoted runs.
+// The longest stamp: each time separator at worst a control string of two
+// digits with the quotes around it.
 constexpr size_t kLongestSeparatorLiteral = std::string_view("'#31'").size();
-constexpr size_t ConstantLineLength(std::string_view name, size_t literal) {
-  return kIndent.size() + name.size() + kEquals.size() + literal + kEnd.size() +
-         kLineEnd.size();
-}
 constexpr size_t kLongestStamp =
     kHeaderLine.size() + kLineEnd.size() + kConstLine.size() + kLineEnd.size() +
-    ConstantLineLength(kDateName, kDatePattern.text.size() + 2) +
-    ConstantLineLength(kTimeName,
-                       kTimePattern.text.size() + 2 +
-                           std::ranges::count(kTimePattern.text, ':') *
-                               (kLongestSeparatorLiteral - 1));
+    kDateLineStart.size() + kDateTextLength + kValueEnd.size() +
+    kLineEnd.size() + kTimeLineStart.size() + kTimeTextDigits +
+    kTimeTextSeparators * kLongestSeparatorLiteral + kValueEnd.size() +
+    kLineEnd.size();
 // The stamp reaches the file in one write at close, so that a compiler
 // reading it meanwhile never finds half of it.
 static_assert(kLongestStamp <= kChannelBufferSize,

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/fake/expected_stamp.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/named_rows.h"
 #include "tests/fake/test_paths.h"
 
 namespace {
@@ -29,13 +31,7 @@ TEST_F(StampLinesTest, TheFourLines) {
   WriteHeaderLines(channel_);
   WriteDateLine(channel_, "03 07 2026");
   WriteTimeLine(channel_, "09:05:03");
-  const std::string stamp = Written();
-  EXPECT_EQ(stamp,
-            "{- ZunDate.inc -}\r\n"
-            "const\r\n"
-            "  CompileDate = '03 07 2026';\r\n"
-            "  CompileTime = '09:05:03';\r\n");
-  EXPECT_EQ(stamp.size(), 86u);
+  EXPECT_EQ(Written(), ExpectedStamp("03 07 2026", "'09:05:03'"));
 }
 
 // The longest stamp, with a separator written as a control string of two
@@ -53,31 +49,36 @@ TEST_F(StampLinesTest, TheLongestStampInOneWrite) {
 }
 
 struct LiteralCase {
+  const char* name;
   std::string_view text;
   std::string_view literal;
 };
+void PrintTo(const LiteralCase& c, std::ostream* os) { *os << c.name; }
 
-class PascalStringTest : public StampLinesTest,
-                         public testing::WithParamInterface<LiteralCase> {};
+class QuotedTextTest : public StampLinesTest,
+                       public testing::WithParamInterface<LiteralCase> {};
 
-TEST_P(PascalStringTest, LiteralHoldsExactlyTheText) {
-  WritePascalString(channel_, GetParam().text);
+TEST_P(QuotedTextTest, TheLiteralHoldsExactlyTheText) {
+  WriteText(channel_, "'");
+  WriteQuotedText(channel_, GetParam().text);
+  WriteText(channel_, "'");
   EXPECT_EQ(Written(), GetParam().literal);
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Texts, PascalStringTest, testing::Values(
-    LiteralCase{"09:05:03", "'09:05:03'"},
-    LiteralCase{"090503", "'090503'"},
-    LiteralCase{"", "''"},
-    LiteralCase{"09'05'03", "'09''05''03'"},
-    LiteralCase{"'", "''''"},
-    LiteralCase{"09\xB7" "05", "'09\xB7" "05'"},  // bytes of 128 and above stay
-    LiteralCase{"09\x7F" "05", "'09\x7F" "05'"},
-    LiteralCase{"09\t05\t03", "'09'#9'05'#9'03'"},
-    LiteralCase{"09\x1F" "05", "'09'#31'05'"},
-    LiteralCase{"\r", "''#13"},
-    LiteralCase{"a\n\nb", "'a'#10#10'b'"}));
+INSTANTIATE_TEST_SUITE_P(Texts, QuotedTextTest, testing::Values(
+    LiteralCase{"colon", "09:05:03", "'09:05:03'"},
+    LiteralCase{"no_separator", "090503", "'090503'"},
+    LiteralCase{"empty", "", "''"},
+    LiteralCase{"quote_between", "09'05'03", "'09''05''03'"},
+    LiteralCase{"quote_alone", "'", "''''"},
+    LiteralCase{"byte_of_128_and_above", "09\xB7" "05", "'09\xB7" "05'"},
+    LiteralCase{"delete", "09\x7F" "05", "'09\x7F" "05'"},
+    LiteralCase{"tab", "09\t05\t03", "'09'#9'05'#9'03'"},
+    LiteralCase{"unit_separator", "09\x1F" "05", "'09'#31'05'"},
+    LiteralCase{"control_alone", "\r", "''#13''"},
+    LiteralCase{"controls_in_a_row", "a\n\nb", "'a'#10''#10'b'"}),
+    RowName());
 // clang-format on
 
 }  // namespace

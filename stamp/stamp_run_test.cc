@@ -7,14 +7,11 @@
 
 #include "stamp/failure.h"
 #include "stamp/stamp_path.h"
+#include "tests/fake/expected_stamp.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/named_rows.h"
 
 namespace {
-
-std::string Stamp(std::string_view date, std::string_view time_literal) {
-  return "{- ZunDate.inc -}\r\nconst\r\n  CompileDate = '" + std::string(date) +
-         "';\r\n  CompileTime = " + std::string(time_literal) + ";\r\n";
-}
 
 FakeFile& StampFile() { return Fake().files[FakeStampPath()]; }
 
@@ -24,7 +21,7 @@ void RunToTheEnd() { EXPECT_FALSE(RunStamp(TakeStartupSnapshot())); }
 TEST(StampRunTest, WritesTheWholeStampInOneWrite) {
   StampFile().content = std::string(200, 'x');
   RunToTheEnd();
-  EXPECT_EQ(StampFile().content, Stamp("03 07 2026", "'09:05:03'"));
+  EXPECT_EQ(StampFile().content, ExpectedStamp("03 07 2026", "'09:05:03'"));
   EXPECT_FALSE(StampFile().open);
   // The time zone is loaded before the stamp takes a descriptor, and the
   // clock is read once for the date and once for the time.
@@ -37,39 +34,38 @@ TEST(StampRunTest, WritesTheWholeStampInOneWrite) {
 TEST(StampRunTest, MidnightBetweenTheReadings) {
   Fake().clock = {{2026, 12, 31, 23, 59, 59, 999}, {2027, 1, 1, 0, 0, 0, 0}};
   RunToTheEnd();
-  EXPECT_EQ(StampFile().content, Stamp("12 31 2026", "'00:00:00'"));
+  EXPECT_EQ(StampFile().content, ExpectedStamp("12 31 2026", "'00:00:00'"));
 }
 
+// The locale's setting reaches the stamp, written as a literal: a row for
+// a separator as it is, and one for a separator the literal must spell
+// (the rule and the literal have their own tables).
 struct SeparatorCase {
+  const char* name;
   std::optional<std::string> setting;
   std::string time_literal;
 };
+void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
 
 class StampRunSeparatorTest : public testing::TestWithParam<SeparatorCase> {};
 
 TEST_P(StampRunSeparatorTest, TimeLiteralOfTheLocaleSeparator) {
   Fake().time_separator = GetParam().setting;
   RunToTheEnd();
-  EXPECT_EQ(StampFile().content, Stamp("03 07 2026", GetParam().time_literal));
+  EXPECT_EQ(StampFile().content,
+            ExpectedStamp("03 07 2026", GetParam().time_literal));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, StampRunSeparatorTest,
-    testing::Values(SeparatorCase{".", "'09.05.03'"},
-                    SeparatorCase{"", "'090503'"},
-                    SeparatorCase{"ab", "'09:05:03'"},
-                    SeparatorCase{std::nullopt, "'09:05:03'"},
-                    SeparatorCase{"'", "'09''05''03'"},
-                    SeparatorCase{"\xB7",
-                                  "'09\xB7"
-                                  "05\xB7"
-                                  "03'"},
-                    SeparatorCase{"\t", "'09'#9'05'#9'03'"}));
+    testing::Values(SeparatorCase{"dot", ".", "'09.05.03'"},
+                    SeparatorCase{"tab", "\t", "'09'#9'05'#9'03'"}),
+    RowName());
 
 // A failure that ends the run: its report, and a stamp emptied rather
 // than left with a stamp of the wrong moment.
 struct EndingCase {
-  const char* what;
+  const char* name;
   bool time_settings_loaded;  // false: the C library would go on in UTC and
                               // the C locale, so the run ends before the clock
   platform::ClockReading clock;
@@ -77,6 +73,8 @@ struct EndingCase {
   const char* message;
   int clock_reads;
 };
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class StampRunEndingTest : public testing::TestWithParam<EndingCase> {};
 
@@ -86,7 +84,7 @@ TEST_P(StampRunEndingTest, EndsTheRunWithAnEmptyStamp) {
   Fake().time_settings_loaded = ending.time_settings_loaded;
   Fake().clock = {ending.clock};
   const std::optional<Failure> failure = RunStamp(TakeStartupSnapshot());
-  ASSERT_TRUE(failure) << ending.what << ": the run went on";
+  ASSERT_TRUE(failure) << "the run went on";
   EXPECT_STREQ(failure->class_name, ending.class_name);
   EXPECT_STREQ(failure->message, ending.message);
   EXPECT_EQ(StampFile().content, "");
@@ -97,18 +95,19 @@ TEST_P(StampRunEndingTest, EndsTheRunWithAnEmptyStamp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, StampRunEndingTest,
-    testing::Values(EndingCase{"a year the date cannot hold",
+    testing::Values(EndingCase{"a_year_the_date_cannot_hold",
                                true,
                                {10000, 1, 1, 0, 0, 0, 0},
                                "EConvertError",
                                "Invalid argument to date encode",
                                1},
-                    EndingCase{"time settings that did not fit",
+                    EndingCase{"time_settings_that_did_not_fit",
                                false,
                                {2026, 3, 7, 9, 5, 3, 0},
                                "EOutOfMemory",
                                "Out of memory",
-                               0}));
+                               0}),
+    RowName());
 
 TEST(StampRunTest, FailingFinalWriteLeavesAnEmptyStampAndGoesOn) {
   StampFile().content =
@@ -140,7 +139,7 @@ TEST(StampRunTest, PathWithoutDelimiterGoesToTheCurrentDirectory) {
     Fake().executable_path = path;
     RunToTheEnd();
     EXPECT_EQ(Fake().files["ZunDate.inc"].content,
-              Stamp("03 07 2026", "'09:05:03'"))
+              ExpectedStamp("03 07 2026", "'09:05:03'"))
         << "for the path '" << path << "'";
   }
 }
@@ -166,7 +165,7 @@ TEST(StampRunTest, StampPathOverThePlatformsLimitWritesNowhere) {
   Fake().executable_path = fits + "zundate";
   RunToTheEnd();
   EXPECT_EQ(Fake().files[fits + "ZunDate.inc"].content,
-            Stamp("03 07 2026", "'09:05:03'"));
+            ExpectedStamp("03 07 2026", "'09:05:03'"));
 
   Fake().files.clear();
   Fake().executable_path = over + "zundate";
