@@ -123,10 +123,20 @@ use_test_build() {
   cp "$TEST_BUILD" "$ZUNDATE"
 }
 
-# The stamp for DATE and TIME_LITERAL, the time already as a Pascal literal.
+# The stamp for DATE and TIME_LITERAL, the time already as a Pascal
+# literal: tests/expected-stamp.txt's lines, each ended by CR LF.
+STAMP_LINES=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/expected-stamp.txt
 stamp_bytes() {
-  printf "{- ZunDate.inc -}\r\nconst\r\n  CompileDate = '%s';\r\n  CompileTime = %s;\r\n" "$1" "$2"
+  local line
+  while IFS= read -r line; do
+    [[ $line != "#"* ]] || continue
+    line=${line/DATE/"$1"}
+    printf '%s\r\n' "${line/TIME/"$2"}"
+  done <"$STAMP_LINES"
 }
+
+# The size in bytes of the stamp whose time literal is TIME_LITERAL.
+stamp_size() { stamp_bytes "00 00 0000" "$1" | wc -c; }
 
 # Runs COMMAND..., keeping its exit status in $status and its output in
 # $WORK/stdout and $WORK/stderr.
@@ -242,7 +252,21 @@ expect_archive() {
   (cd "$into" && cmake -E tar xf "$archive") || fail "cannot unpack"
 }
 
-# The literal of line LINE of stamp FILE, as it stands between its quotes.
+# The literal of line LINE (3 or 4) of stamp FILE, as it stands between
+# its quotes; nothing where the line is not the definition's around it.
 stamp_literal() {
-  LC_ALL=C sed -n "$2s/^  [A-Za-z]* = '\(.*\)';\r\$/\1/p" "$1"
+  local template line lines=() number=0
+  while IFS= read -r template; do
+    [[ $template != "#"* ]] || continue
+    ((++number == $2)) && break
+  done <"$STAMP_LINES"
+  mapfile -t lines <"$1"
+  line=${lines[$2 - 1]-}
+  line=${line%$'\r'}
+  template=${template/TIME/"'TIME'"}
+  template=${template/DATE/TIME}
+  local before=${template%%TIME*} after=${template#*TIME}
+  [[ $line == "$before"*"$after" ]] || return 0
+  line=${line#"$before"}
+  printf '%s\n' "${line%"$after"}"
 }

@@ -82,34 +82,47 @@ expect_whole_stamp_of_a_run() {
   fail "$1: no whole stamp: $(od -c "$STAMP")"
 }
 
+# Whether TEXT is TEMPLATE, each N of it standing for a digit.
+matches_template() {
+  local template=$1 text=$2 i
+  [ ${#template} -eq ${#text} ] || return 1
+  for ((i = 0; i < ${#template}; i++)); do
+    case ${template:i:1} in
+      N) [[ ${text:i:1} == [0-9] ]] || return 1 ;;
+      *) [ "${template:i:1}" = "${text:i:1}" ] || return 1 ;;
+    esac
+  done
+}
+
 # Runs whose stamps differ in length, started together, leave one whole
 # stamp: by flock, or by a POSIX record lock where the file system has no
 # flock. Where it has no lock at all, the limit the README states: a run's
-# stamp whole up to the shortest stamp's length, 84 bytes, then the rest
-# of it, of another, or NUL bytes, up to a run's length.
+# stamp whole up to the shortest stamp's length, then the rest of it, of
+# another, or NUL bytes, up to a run's length.
 case_concurrent_runs() {
   use_test_build
   make_locale none UTF-8 %H%M%S
   make_locale colon UTF-8 %H:%M:%S
   make_locale tab UTF-8 '%H<U0009>%M<U0009>%S'
-  local hooks expected length start time_start
-  start=$(printf "{- ZunDate.inc -}\r\nconst\r\n  CompileDate = '")
-  # The first 11 bytes of a time literal: ":", none or a tab between.
-  time_start="('[0-9]{2}:[0-9]{2}:[0-9]{2}';|'[0-9]{6}';\\\\r\\\\n|'[0-9]{2}'#9'[0-9]{2}'#)"
+  # The three runs' time literals, each digit an N, and their stamps' sizes.
+  local literals=("'NNNNNN'" "'NN:NN:NN'" "'NN'#9'NN'#9'NN'") literal sizes="" shortest
+  for literal in "${literals[@]}"; do sizes+=" $(stamp_size "$literal")"; done
+  shortest=$(printf '%s\n' $sizes | sort -n | head -n 1)
+  local hooks expected start template whole
   while read -r hooks expected; do
     run_together "$hooks"
     if [ "$expected" = whole ]; then
       expect_whole_stamp_of_a_run "$hooks"
       continue
     fi
-    length=$(stat -c %s "$STAMP")
-    [[ " 84 86 92 " == *" $length "* ]] || fail "$hooks: a stamp of $length bytes"
-    # Bytes 43 to 83 as od shows them, blanks removed: the date, then the
-    # time literal up to where the shortest stamp (no separator) ends.
-    printf '%s' "$start" | cmp -s -n 43 - "$STAMP" &&
-      tail -c +44 "$STAMP" | head -c 41 | od -An -c | tr -d ' \n' |
-      grep -qxE "[0-9]{8}';\\\\r\\\\nCompileTime=$time_start" ||
-      fail "$hooks: no whole stamp at the start: $(od -c "$STAMP")"
+    [[ "$sizes " == *" $(stat -c %s "$STAMP") "* ]] || fail "$hooks: a stamp of $(stat -c %s "$STAMP") bytes"
+    IFS= read -r -d '' start < <(head -c "$shortest" "$STAMP")
+    whole=0
+    for literal in "${literals[@]}"; do
+      IFS= read -r -d '' template < <(stamp_bytes "NN NN NNNN" "$literal" | head -c "$shortest")
+      ! matches_template "$template" "$start" || whole=1
+    done
+    [ "$whole" -eq 1 ] || fail "$hooks: no whole stamp at the start: $(od -c "$STAMP")"
   done <<'TABLE'
 -                        whole
 flock:37                 whole
@@ -217,11 +230,12 @@ case_readers_during_runs() {
   run program "$ZUNDATE"
   expect_silent_success
   (for _ in $(seq 300); do "${EMU[@]}" "$ZUNDATE"; done) &
-  local writer=$! text reads=0 broken=0 start=$'{- ZunDate.inc -}\r\nconst\r\n'
+  local writer=$! text reads=0 broken=0 whole
+  IFS= read -r -d '' whole < <(stamp_bytes "NN NN NNNN" "'NN:NN:NN'")
   while kill -0 "$writer" 2>/dev/null; do
     IFS= read -r -d '' text <"$STAMP" || true
     reads=$((reads + 1))
-    [[ ${#text} -eq 86 && $text == "$start"*$'\';\r\n' ]] || broken=$((broken + 1))
+    matches_template "$whole" "$text" || broken=$((broken + 1))
   done
   wait "$writer"
   # Too few reads would prove nothing.
@@ -244,7 +258,7 @@ case_killed_runs() {
       earlier) cmp -s "$WORK/earlier" "$STAMP" || fail "$at: the earlier stamp changed" ;;
       new) expect_stamp "$STAMP" "03 07 2026" "'09:05:04'" ;;
       new+tail)
-        stamp_bytes "03 07 2026" "'09:05:04'" | cmp -s -n 86 - "$STAMP" ||
+        stamp_bytes "03 07 2026" "'09:05:04'" | cmp -s -n "$(stamp_size "'09:05:04'")" - "$STAMP" ||
           fail "$at: no new stamp at the start: $(od -c "$STAMP" | head -c 300)" ;;
     esac
   done <<'TABLE'

@@ -37,7 +37,6 @@ case_exact_bytes() {
   run at_0905 program "$ZUNDATE"
   expect_silent_success
   expect_stamp "$STAMP" "03 07 2026" "'09:05:03'"
-  [ "$(stat -c %s "$STAMP")" -eq 86 ] || fail "stamp is not 86 bytes"
 }
 
 # The edges of the date, and those of a 32-bit time: its last second,
@@ -85,24 +84,25 @@ case_longer_stamp_replaced() {
   expect_run_stamps_now "$STAMP" ":" program "$ZUNDATE"
 }
 
+# The separator of the locale's time format, in the stamp's literal: the
+# C library's reading of a locale by the POSIX layer, a locale whose time
+# format is %r (the 12-hour format's), a byte above 127 of a single-byte
+# locale written as it is, no separator, and one the literal must spell.
+# (The rule, the format's reading and the literal have their own tables.)
 case_locale_separators() {
   use_test_build
-  local name charmap t_fmt time size
-  while read -r name charmap t_fmt time size; do
+  local name charmap t_fmt time
+  while read -r name charmap t_fmt time; do
     make_locale "$name" "$charmap" "$t_fmt"
     LOCPATH=$WORK/locales LC_ALL=$name run at '2026-03-07 13:07:09' program "$ZUNDATE"
     expect_silent_success
     expect_stamp "$STAMP" "03 07 2026" "$(printf '%b' "$time")"
-    [ "$(stat -c %s "$STAMP")" -eq "$size" ] || fail "$name: not $size bytes"
   done <<'TABLE'
-dot       UTF-8      %H.%M.%S              '13.07.09'          86
-none      UTF-8      %H%M%S                '130709'            84
-quote     UTF-8      %H<U0027>%M<U0027>%S  '13''07''09'        88
-middot    ISO-8859-1 %H<U00B7>%M<U00B7>%S  '13\xb707\xb709'    86
-tab       UTF-8      %H<U0009>%M<U0009>%S  '13'#9'07'#9'09'    92
-long      UTF-8      %H<U0020>h<U0020>%M   '13:07:09'          86
-twelve    UTF-8      %I:%M:%S<U0020>%p     '13:07:09'          86
-ampm      UTF-8      %r                    '13:07:09'          86
+dot       UTF-8      %H.%M.%S              '13.07.09'
+ampm      UTF-8      %r                    '13:07:09'
+middot    ISO-8859-1 %H<U00B7>%M<U00B7>%S  '13\xb707\xb709'
+none      UTF-8      %H%M%S                '130709'
+tab       UTF-8      %H<U0009>%M<U0009>%S  '13'#9'07'#9'09'
 TABLE
 }
 

@@ -61,7 +61,7 @@ expect_stamped_by_itself() {
   [ ! -s "$WORK/stdout" ] || fail "$what: stdout: $(cat "$WORK/stdout")"
   [ "$(cat "$WORK/stderr")" = "$line" ] || fail "$what: said $(cat "$WORK/stderr")"
   [ ! -e "$WORK/ran" ] || fail "$what: ran $(cat "$WORK/ran")"
-  grep -q "CompileTime = '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]';" "$directory/ZunDate.inc" ||
+  [[ $(stamp_literal "$directory/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
     fail "$what: no stamp in $directory"
   [ -z "$(find "$directory" -name '.ZunDate.inc.*')" ] || fail "$what: left a partial stamp"
 }
@@ -256,13 +256,14 @@ TABLE
 # and no file of their own; a reader meanwhile finds a whole stamp every
 # time, the earlier one or a new one.
 case_runs_at_once() {
-  local round i before reader
+  local round i before reader size
+  size=$(stamp_size "'00:00:00'")
   "$TOOLS/zundate" 2>/dev/null
   for round in 1 2 3; do
     before=$(now)
     rm -f "$WORK/stop"
     (while [ ! -e "$WORK/stop" ]; do
-       [ "$(wc -c <"$TOOLS/ZunDate.inc")" -eq 86 ] || fail "a reader found $(od -c "$TOOLS/ZunDate.inc")"
+       [ "$(wc -c <"$TOOLS/ZunDate.inc")" -eq "$size" ] || fail "a reader found $(od -c "$TOOLS/ZunDate.inc")"
      done) &
     reader=$!
     for i in 1 2 3 4 5 6 7 8; do
