@@ -186,18 +186,18 @@ bool IsRegularFile(int fd) {
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Locks the whole file for this run, or fails with kHeldElsewhereError
-// where another run holds it. A file system without flock (ENOLCK, EOPNOTSUPP,
+// Locks the whole file for this run, or fails with EWOULDBLOCK where
+// another run holds it. A file system without flock (ENOLCK, EOPNOTSUPP,
 // ENOSYS: some network, FUSE and shared-folder ones) often has POSIX
 // record locks; where it has neither, the stamp is written unlocked.
 int LockWhole(int fd) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-  if (errno == EWOULDBLOCK) return kHeldElsewhereError;
+  if (errno == EWOULDBLOCK) return EWOULDBLOCK;
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;  // from the start, to the end and beyond
   if (fcntl(fd, F_SETLK, &whole) == 0) return 0;
-  return errno == EACCES || errno == EAGAIN ? kHeldElsewhereError : 0;
+  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : 0;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The thin layer over the operating system. One implementation per
 // platform (platform-posix.cc, platform-win32.cc) is chosen by the build;
 // the unit tests link a fake one instead (tests/fake/platform-fake.cc). The
-// facts of each platform (platform_facts-posix.cc, platform_facts-win32.cc) are
-// linked by both.
+// facts of each platform that the run reads (platform_facts-posix.cc,
+// platform_facts-win32.cc) are linked by both.
 #ifndef ZUNDATE_PLATFORM_PLATFORM_H_
 #define ZUNDATE_PLATFORM_PLATFORM_H_
 
@@ -54,17 +54,9 @@ extern const std::string_view kPathDelimiters;
 /// Longest file name this platform's file functions accept, as
 /// FileNameLength counts it.
 extern const size_t kMaxFileNameLength;
-/// Whether opening a file for output empties it (Windows) or keeps its
-/// bytes until SetFileLength (POSIX).
-extern const bool kOpenForOutputEmpties;
-/// The system's error codes: a file name longer than kMaxFileNameLength,
-/// access denied, a missing directory, a full disk, and a stamp that
-/// another run holds.
+/// The system's error code for a file name longer than
+/// kMaxFileNameLength, which the channel records where it refuses one.
 extern const int kNameTooLongError;
-extern const int kAccessDeniedError;
-extern const int kNotFoundError;
-extern const int kDiskFullError;
-extern const int kHeldElsewhereError;
 
 // The services.
 
@@ -102,9 +94,9 @@ size_t FileNameLength(const PathText& name);
 ClockReading ReadLocalClock();
 
 /// Opens the regular file `name` for writing, creating it if need be,
-/// with no other writer, and never waits. See kOpenForOutputEmpties for
-/// what becomes of an existing file's bytes. Returns 0 or the system's
-/// error code.
+/// with no other writer, and never waits: where another run holds it,
+/// the open fails. Windows empties an existing file here; POSIX keeps its
+/// bytes until SetFileLength. Returns 0 or the system's error code.
 int CreateForOutput(const PathText& name, FileHandle& file);
 
 /// Writes all of `bytes` to `file` at its current position. Returns 0 or

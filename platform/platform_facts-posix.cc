@@ -9,11 +9,6 @@ namespace platform {
 extern const std::string_view kPathDelimiters = "/";
 // PATH_MAX counts the terminating NUL.
 extern const size_t kMaxFileNameLength = PATH_MAX - 1;
-extern const bool kOpenForOutputEmpties = false;
 extern const int kNameTooLongError = ENAMETOOLONG;
-extern const int kAccessDeniedError = EACCES;
-extern const int kNotFoundError = ENOENT;
-extern const int kDiskFullError = ENOSPC;
-extern const int kHeldElsewhereError = EWOULDBLOCK;
 
 }  // namespace platform

@@ -9,11 +9,6 @@ extern const std::string_view kPathDelimiters = "\\:";
 // MAX_PATH counts the terminating NUL; the ANSI file functions take no
 // longer name.
 extern const size_t kMaxFileNameLength = MAX_PATH - 1;
-extern const bool kOpenForOutputEmpties = true;
 extern const int kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
-extern const int kAccessDeniedError = ERROR_ACCESS_DENIED;
-extern const int kNotFoundError = ERROR_PATH_NOT_FOUND;
-extern const int kDiskFullError = ERROR_DISK_FULL;
-extern const int kHeldElsewhereError = ERROR_SHARING_VIOLATION;
 
 }  // namespace platform

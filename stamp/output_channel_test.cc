@@ -7,6 +7,7 @@
 
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/named_rows.h"
+#include "tests/fake/system_facts.h"
 #include "tests/fake/test_paths.h"
 
 namespace {
@@ -23,11 +24,11 @@ class OutputChannelTest : public testing::Test {
 // Assigned again after a run whose write failed, the channel keeps nothing
 // of it, and the assignment itself makes no call.
 TEST_F(OutputChannelTest, AssignedAgainItStartsClean) {
-  Fake().write_failure = platform::kDiskFullError;
+  Fake().write_failure = system_facts::kDiskFullError;
   OpenForOutput(channel_);
   WriteText(channel_, "lost");
   CloseChannel(channel_);
-  ASSERT_EQ(channel_.failure, platform::kDiskFullError);
+  ASSERT_EQ(channel_.failure, system_facts::kDiskFullError);
   Fake().write_failure = 0;
   File().content = "an earlier text";
   Fake().calls.clear();
@@ -48,8 +49,9 @@ TEST_F(OutputChannelTest, NewTextReplacesALongerOneWhole) {
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);
   // Windows empties the file now; POSIX keeps it whole until the close.
-  EXPECT_EQ(File().content,
-            platform::kOpenForOutputEmpties ? "" : "an earlier, longer text");
+  EXPECT_EQ(File().content, system_facts::kOpenForOutputEmpties
+                                ? ""
+                                : "an earlier, longer text");
   WriteText(channel_, "const");
   CloseChannel(channel_);
   EXPECT_EQ(File().content, "const");
@@ -113,7 +115,7 @@ TEST_F(OutputChannelTest, FailedOpenRecordsAndLeavesTheFile) {
   File() = {"earlier stamp", true, false};
   OpenForOutput(channel_);
   EXPECT_FALSE(channel_.open);
-  EXPECT_EQ(channel_.failure, platform::kAccessDeniedError);
+  EXPECT_EQ(channel_.failure, system_facts::kAccessDeniedError);
   WriteText(channel_, "const");
   EXPECT_EQ(channel_.failure, kChannelNotOpen);  // the newest failure
   CloseChannel(channel_);
@@ -155,9 +157,9 @@ TEST_F(OutputChannelTest, FailedWriteAtCloseLeavesTheFileEmpty) {
   File().content = "an earlier, longer text";
   OpenForOutput(channel_);
   WriteText(channel_, "const");
-  Fake().write_failure = platform::kDiskFullError;
+  Fake().write_failure = system_facts::kDiskFullError;
   CloseChannel(channel_);
-  EXPECT_EQ(channel_.failure, platform::kDiskFullError);
+  EXPECT_EQ(channel_.failure, system_facts::kDiskFullError);
   EXPECT_EQ(channel_.count, 0u);
   EXPECT_FALSE(channel_.open);
   EXPECT_FALSE(File().open);
@@ -167,7 +169,7 @@ TEST_F(OutputChannelTest, FailedWriteAtCloseLeavesTheFileEmpty) {
 TEST_F(OutputChannelTest, AnyFailedWriteLeavesTheFileEmpty) {
   File().content = std::string(400, '-');
   OpenForOutput(channel_);
-  Fake().write_failure = platform::kDiskFullError;
+  Fake().write_failure = system_facts::kDiskFullError;
   WriteText(channel_, std::string(kChannelBufferSize, 'a'));
   Fake().write_failure = 0;
   WriteText(channel_, "the rest");

@@ -10,6 +10,7 @@
 #include "tests/fake/expected_stamp.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/named_rows.h"
+#include "tests/fake/system_facts.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StampRunTest, FailingFinalWriteLeavesAnEmptyStampAndGoesOn) {
   StampFile().content =
       "an earlier, longer stamp than the new one: " + std::string(100, 'x');
-  Fake().write_failure = platform::kDiskFullError;
+  Fake().write_failure = system_facts::kDiskFullError;
   RunToTheEnd();
   EXPECT_EQ(Fake().writes.size(), 1u);
   EXPECT_EQ(StampFile().content, "");

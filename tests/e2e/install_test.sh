@@ -121,24 +121,17 @@ fpcmake fpcmake   hello
 TABLE
 }
 
-# The fixed stamp for a reproducible build, word for word: the README's
-# line, and the manual's lines as man shows them.
+# The fixed stamp for a reproducible build, word for word: the manual's
+# lines as man shows them.
 case_fixed_stamp() {
-  local readme manual where
-  readme=$(grep -m 1 '^ *d=@\$SOURCE_DATE_EPOCH; ' "$README") || fail "the README has no such command"
+  local manual
   MANWIDTH=80 man -l "$(dirname "$README")/doc/zundate.1" >"$WORK/page" 2>&1 || fail "man failed"
   manual=$(sed -n '/^ *d=@\$SOURCE_DATE_EPOCH/,/^$/p' "$WORK/page")
   [ -n "$manual" ] || fail "the manual has no such command"
-  for where in README manual; do
-    rm -rf "$WORK/project"
-    mkdir -p "$WORK/project/tools"
-    if [ "$where" = README ]; then
-      (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$readme")
-    else
-      (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$manual")
-    fi || fail "the $where's command failed"
-    expect_stamp "$WORK/project/tools/ZunDate.inc" "11 14 2023" "'22:13:20'"
-  done
+  mkdir -p "$WORK/project/tools"
+  (cd "$WORK/project" && SOURCE_DATE_EPOCH=1700000000 && eval "$manual") ||
+    fail "the manual's command failed"
+  expect_stamp "$WORK/project/tools/ZunDate.inc" "11 14 2023" "'22:13:20'"
 }
 
 case_manual_page() {

@@ -1,13 +1,11 @@
 /* Starts PROGRAM from a copy of it in memory, as some launchers and
    sandboxes do: the process then has no file, and no directory, of its
    own.  Usage: memfd_start PROGRAM [ARGUMENT...] */
-#define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-extern char** environ;
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -16,7 +16,6 @@
      ZUNDATE_HOOK=flock:ERRNO      taking the stamp's lock fails with ERRNO
      ZUNDATE_HOOK=fcntl-lock:ERRNO ... and so does a POSIX record lock
    ZUNDATE_HOOK may name several, separated by commas. */
-#define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -91,7 +90,7 @@ ssize_t WRAP(HOOKED_WRITE)(int fd, const void* bytes, size_t count) {
 int WRAP(HOOKED_FTRUNCATE)(int fd, off_t length) {
   if (hook_is("kill-at-trim")) kill(getpid(), SIGKILL);
   if (hook_is("slow-trim")) {
-    const struct timespec moment = {0, 50 * 1000 * 1000};
+    const struct timespec moment = {0, 50L * 1000 * 1000};
     nanosleep(&moment, NULL);
   }
   return REAL(HOOKED_FTRUNCATE)(fd, length);

@@ -328,7 +328,7 @@ TABLE
 # script file instead, which wine tries as it is before adding ".exe":
 # the script's stamp (':' here, with no Linux program beside it), which
 # the caller does not wait for, and with the script not runnable, error
-# 193 (README: The Windows program).
+# 193 (README: Windows and wine).
 case_names_of_the_command() {
   set_time_format "HH.mm.ss"
   local helper=$WORK/create_process.exe

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "tests/fake/fake_platform.h"
+#include "tests/fake/system_facts.h"
 
 namespace {
 
@@ -118,12 +119,12 @@ int CreateForOutput(const PathText& name, FileHandle& file) {
   const auto& dirs = Fake().directories;
   if (path.empty() || DirectoryOf(path) == path ||
       std::find(dirs.begin(), dirs.end(), DirectoryOf(path)) == dirs.end()) {
-    return kNotFoundError;
+    return system_facts::kNotFoundError;
   }
   FakeFile& existing = Fake().files[path];
-  if (existing.read_only) return kAccessDeniedError;
-  if (existing.open) return kHeldElsewhereError;
-  if (kOpenForOutputEmpties) existing.content.clear();
+  if (existing.read_only) return system_facts::kAccessDeniedError;
+  if (existing.open) return system_facts::kHeldElsewhereError;
+  if (system_facts::kOpenForOutputEmpties) existing.content.clear();
   existing.open = true;
   fake->handles.push_back({path, 0});
   file.value = static_cast<intptr_t>(fake->handles.size() - 1);
