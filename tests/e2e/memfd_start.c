@@ -6,7 +6,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: memfd_start PROGRAM [ARGUMENT...]\n");
