@@ -90,12 +90,14 @@ LeadByteSet LocaleLeadBytes() {
   return lead_bytes;
 }
 
+// Only the module's real path is taken: a failed call (0) is no path at
+// all, not one without a directory, and a path that filled the room was
+// cut; neither is the wide path's.
 bool ReadExecutablePath(PathText& path) {
   const DWORD length = GetModuleFileNameA(nullptr, path.bytes, kModulePathRoom);
   path.length = length < kModulePathRoom ? length : kModulePathRoom - 1;
   path.bytes[path.length] = '\0';
-  // A failed call (0) is no path at all, not one without a directory.
-  return length > 0 && length < kModulePathRoom && IsRealModulePath(path);
+  return IsRealModulePath(path);
 }
 
 // The last part of the wide path: the module's own name, also where the

@@ -76,7 +76,8 @@ ASK
 include("$SOURCE/cmake/machines.cmake")
 zundate_machine_of(s390x row)
 ASK
-  ! cmake -P "$WORK/ask.cmake" >"$WORK/out" 2>&1 && grep -q "No machine kind in .* for the processor 's390x'" "$WORK/out" ||
+  ! cmake -P "$WORK/ask.cmake" >"$WORK/out" 2>&1 &&
+    tr -s ' \n' ' ' <"$WORK/out" | grep -q "No machine kind in .* for the processor 's390x'" ||
     fail "a kind the list lacks: $(cat "$WORK/out")"
 }
 
