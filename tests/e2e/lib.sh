@@ -194,10 +194,11 @@ expect_stamp_of_now() {
     fail "stamp says '$moment', the clock went from '$before' to '$after'"
 }
 
-# Compiles a locale NAME whose time format is T_FMT into $WORK/locales,
-# in CHARMAP, and checks that the C library reads it back.
+# Compiles a locale NAME whose time format is T_FMT, and whose 12-hour
+# time format is T_FMT_AMPM (%I:%M:%S %p if not given), into
+# $WORK/locales, in CHARMAP, and checks that the C library reads it back.
 make_locale() {
-  local name=$1 charmap=$2 t_fmt=$3
+  local name=$1 charmap=$2 t_fmt=$3 t_fmt_ampm=${4:-"%I:%M:%S %p"}
   mkdir -p "$WORK/locales"
   cat >"$WORK/$name.src" <<LOCALE
 comment_char %
@@ -211,7 +212,7 @@ d_t_fmt "%a %d %b %Y %T"
 d_fmt "%d.%m.%Y"
 t_fmt "$t_fmt"
 am_pm "AM";"PM"
-t_fmt_ampm "%I:%M:%S %p"
+t_fmt_ampm "$t_fmt_ampm"
 END LC_TIME
 LOCALE
   # Only LC_TIME is defined, which is all the program reads.

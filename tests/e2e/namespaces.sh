@@ -127,3 +127,28 @@ in_root() {
       while read -r stamp; do cp "$stamp" "$root/$stamp"; done
     exit $status' _ "$root" "$program" "$@"
 }
+
+# The command that runs what follows it as process 1 of a PID namespace
+# of its own (a user namespace too, for anyone but root), so that a
+# script it execs knows its $$ in advance; ended with its caller.
+if [ "$(id -u)" -eq 0 ]; then
+  AS_PROCESS_1=(unshare --pid --fork --kill-child)
+else
+  AS_PROCESS_1=(unshare --user --map-root-user --pid --fork --kill-child)
+fi
+
+# Runs COMMAND... on a kernel that calls its machine MACHINE and runs no
+# program of another kind: in a user namespace of its own, with an empty
+# binfmt_misc (so that a foreign program fails as on a real machine of
+# that kind), and /proc/sys/kernel saying Linux MACHINE.
+on_a_kernel_of() {
+  local machine=$1
+  shift
+  unshare --user --map-root-user --mount sh -c '
+    machine=$1
+    shift
+    mount -t binfmt_misc none /proc/sys/fs/binfmt_misc && mount -t tmpfs none /proc/sys/kernel &&
+      printf "Linux\n" >/proc/sys/kernel/ostype && printf "%s\n" "$machine" >/proc/sys/kernel/arch ||
+      exit 125
+    exec "$@"' _ "$machine" "$@"
+}

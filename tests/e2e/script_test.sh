@@ -1,12 +1,13 @@
 # The script that is tools/zundate in every Linux layout: which program it
-# runs on which machine, however it is started, and the stamp it writes
-# itself with date(1) where no program of this machine's can run.
+# runs on which machine, however it is started and whatever the caller's
+# settings, and the stamp it writes itself with date(1) where no program
+# of this machine's can run.
 # Usage: bash script_test.sh SCRIPT TEST_BUILD CASE
 #
 # The machine is changed with as_machine (namespaces.sh). Most cases run stub
 # programs that note which of them ran; those that compare bytes run the
-# x86-64 test build, its clock stopped by ZUNDATE_CLOCK, and date(1)
-# under faketime at the same moment.
+# test build, its clock stopped by ZUNDATE_CLOCK, and give the script a
+# date(1) stopped at the same moment.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/namespaces.sh"
 
@@ -26,6 +27,9 @@ STUBS="$(machine_rows | awk '{ print $2 }' | tr '\n' ' ')zundate-Darwin-arm64 zu
 # A machine that no kind of the list claims: it gets the script's stamp.
 UNCLAIMED=s390x
 
+# The shells a machine may have as sh.
+SHELLS="dash bash+--posix busybox+sh"
+
 # Puts into DIRECTORY a stub of each name of STUBS, which notes MARK (a
 # word, if given) and its name, and its arguments, in $WORK/ran, and, as
 # the program does, says nothing.
@@ -38,10 +42,35 @@ add_stubs() {
   done
 }
 
+# Makes DIRECTORY a directory for the front of PATH whose date(1) is
+# stopped at SECONDS since the epoch.
+stopped_date() {
+  mkdir -p "$1"
+  printf '#!/bin/sh\nexec %s -d @%s "$@"\n' "$(command -v date)" "$2" >"$1/date"
+  chmod +x "$1/date"
+}
+
+# The command that runs COMMAND... with DIRECTORY first on the PATH it is
+# given (that of as_machine's machine, say): FIRST_ON_PATH DIRECTORY
+# COMMAND...
+FIRST_ON_PATH=(sh -c 'PATH=$0:$PATH && export PATH && exec "$@"')
+
+# Makes DIRECTORY a whole PATH of its own: each tool the script or the
+# stubs may call, linked to this machine's, but those named after it.
+tools_but() {
+  local directory=$1 tool
+  shift
+  mkdir -p "$directory"
+  for tool in sh dash bash busybox readlink ls uname locale date mkdir mv rm rmdir cat sleep; do
+    [[ " $* " == *" $tool "* ]] || ln -sf "$(command -v "$tool")" "$directory/$tool"
+  done
+}
+
 # The line the script writes where it stamps by itself: MACHINE as it
-# names it, and why.
+# names it, WHY, and what it did (the stamp with ':' if not given).
 fallback_line() {
-  printf "zundate: no program for this machine (%s): %s; stamping with date(1), ':' between the time fields\n" "$1" "$2"
+  printf 'zundate: no program for this machine (%s): %s; %s\n' "$1" "$2" \
+    "${3:-"stamping with date(1), ':' between the time fields"}"
 }
 
 # The last run started the stub NAME with the arguments "one" and "two
@@ -63,7 +92,13 @@ expect_stamped_by_itself() {
   [ ! -e "$WORK/ran" ] || fail "$what: ran $(cat "$WORK/ran")"
   [[ $(stamp_literal "$directory/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
     fail "$what: no stamp in $directory"
-  [ -z "$(find "$directory" -name '.ZunDate.inc.*')" ] || fail "$what: left a partial stamp"
+  expect_no_leftovers "$what" "$directory"
+}
+
+# Nothing of the script's own is left in DIRECTORY.
+expect_no_leftovers() {
+  [ -z "$(find "$2" -maxdepth 1 -name '.ZunDate.inc.*')" ] ||
+    fail "$1: left $(find "$2" -maxdepth 1 -name '.ZunDate.inc.*')"
 }
 
 # The rows of case_machines: how the kernel tells its kind (as_machine),
@@ -123,6 +158,47 @@ case_machines() {
   done < <(machine_table)
 }
 
+# A copy that holds no program of the kernel's own kind runs that of a
+# kind the kernel also runs (the list's "also": x86-64 runs i386, arm64
+# the 32-bit ARM program), with the program's arguments, status and
+# silence.
+case_kinds_the_kernel_also_runs() {
+  needs_own_mounts
+  cd "$PROJECT" || fail "no project"
+  local program also kernel
+  while read -r _ program _ also _; do
+    [ "$also" != - ] || continue
+    for kernel in ${also//,/ }; do
+      rm -f "$WORK/ran" "$TOOLS"/zundate-* "$TOOLS/zundate.exe"
+      STUBS=$program add_stubs "$TOOLS"
+      run as_machine proc Linux "$kernel" tools/zundate one "two words"
+      expect_ran "$program on a $kernel kernel" "$program"
+    done
+  done < <(machine_rows)
+}
+
+# Where the kernel does not run that kind after all, the script stamps by
+# itself, and its line names both programs it tried.
+case_a_kind_the_kernel_cannot_run() {
+  command -v unshare >/dev/null || fail "unshare is missing"
+  on_a_kernel_of aarch64 true 2>/dev/null || {
+    echo "skipped: no binfmt_misc of a user namespace's own (Linux 6.7 and later have one)"
+    exit 77
+  }
+  # The first bytes of a 32-bit ARM program: ELF, 32-bit, machine 40.
+  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\050\000' \
+    >"$TOOLS/zundate-linux-arm"
+  chmod +x "$TOOLS/zundate-linux-arm"
+  cd "$PROJECT" || fail "no project"
+  run on_a_kernel_of aarch64 tools/zundate
+  [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$WORK/stderr")"
+  [ "$(tail -n 1 "$WORK/stderr")" = "$(fallback_line "Linux aarch64" \
+    "tools/zundate-linux-aarch64 is missing, tools/zundate-linux-arm cannot be run here")" ] ||
+    fail "said $(cat "$WORK/stderr")"
+  [ "$(wc -l <"$WORK/stderr")" -le 2 ] || fail "said $(cat "$WORK/stderr")"
+  [[ $(stamp_literal "$TOOLS/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "no stamp"
+}
+
 # Every way of starting the script runs the program beside the script
 # itself: through symbolic links to it (from a directory on PATH, from
 # the project's root, a link to a link), each in a directory that has
@@ -156,6 +232,42 @@ dash-by-execve    lead:zundate-linux-x86_64   env -- -lead/proj/tools/zundate
 TABLE
 }
 
+# Started through symbolic links from a directory whose name has a space,
+# the script finds its programs whatever the caller's settings make of
+# ls (QUOTING_STYLE, colours forced, LS_COLORS) and whatever functions of
+# the caller's bash stand for the tools it calls, with readlink(1) and
+# without, under each shell.
+case_started_through_links_whatever_the_settings() {
+  needs_own_mounts
+  add_stubs "$TOOLS"
+  mkdir -p "$WORK/my bin"
+  ln -s "$TOOLS/zundate" "$WORK/my bin/link"
+  ln -s link "$WORK/my bin/chain"
+  tools_but "$WORK/no-readlink" readlink
+  local functions="() { echo \"a function of the caller's\" >&2; return 1; }"
+  local shell readlink setting
+  for shell in $SHELLS; do
+    for readlink in with without; do
+      while read -r setting; do
+        rm -f "$WORK/ran"
+        set -- env
+        [ "$readlink" = with ] || set -- env PATH="$WORK/no-readlink"
+        # shellcheck disable=SC2086
+        run as_machine proc Linux x86_64 "$@" $setting \
+          "BASH_FUNC_ls%%=$functions" "BASH_FUNC_readlink%%=$functions" \
+          "BASH_FUNC_uname%%=$functions" ${shell//+/ } "$WORK/my bin/chain" one "two words"
+        expect_ran "$shell, $readlink readlink, $setting" zundate-linux-x86_64
+      done <<'SETTINGS'
+QUOTING_STYLE=c
+QUOTING_STYLE=shell
+QUOTING_STYLE=shell-escape
+QUOTING_STYLE=escape
+CLICOLOR=1 CLICOLOR_FORCE=1 LS_COLORS=ln=01;36:*=01;31
+SETTINGS
+    done
+  done
+}
+
 # The script without its programs: a copy, a hard link, in a directory
 # whose name has a backslash, a tab and a quote, which the line shows as
 # it is. It stamps where it is.
@@ -177,6 +289,39 @@ case_script_alone() {
 copy       alone
 hard-link  linked
 copy       back\\cslash\ttab'quote
+TABLE
+}
+
+# Where there is no /dev/null (a minimal root or container: an empty,
+# read-only /dev), with /proc
+# and without: the script runs its program, or stamps by itself.
+case_no_dev_null() {
+  needs_own_mounts
+  add_stubs "$TOOLS"
+  cd "$PROJECT" || fail "no project"
+  local empty_dev='mount -t tmpfs -o ro none /dev && [ ! -e /dev/null ] || exit 125; exec "$@"'
+  local how machine expected
+  while read -r how machine expected; do
+    machine=${machine/UNCLAIMED/$UNCLAIMED}
+    rm -f "$WORK/ran" "$TOOLS/ZunDate.inc"
+    if [ "$how" = no-proc ]; then
+      run as_machine uname Linux "$machine" sh -c "mount -t tmpfs none /proc && $empty_dev" _ \
+        tools/zundate one "two words"
+    else
+      run as_machine "$how" Linux "$machine" sh -c "$empty_dev" _ tools/zundate one "two words"
+    fi
+    if [ "$expected" = - ]; then
+      expect_stamped_by_itself "$machine by $how" "$TOOLS" \
+        "$(fallback_line "Linux $machine" "tools/zundate-linux-$machine is missing")"
+    else
+      expect_ran "$machine by $how" "$expected"
+    fi
+  done <<'TABLE'
+proc     x86_64     zundate-linux-x86_64
+uname    x86_64     zundate-linux-x86_64
+no-proc  aarch64    zundate-linux-aarch64
+proc     UNCLAIMED  -
+no-proc  UNCLAIMED  -
 TABLE
 }
 
@@ -205,50 +350,287 @@ case_program_status_passes_through() {
     fail "the year 10000 made no report: this case proves nothing"
 }
 
+# Writes to EXPECTED the stamp the test build writes at SECONDS (UTC) with
+# the settings that follow (NAME=VALUE...).
+programs_stamp() {
+  local expected=$1 seconds=$2
+  shift 2
+  rm -rf "$WORK/program"
+  mkdir -p "$WORK/program"
+  cp "$TEST_BUILD" "$WORK/program/zundate"
+  env "$@" TZ=UTC ZUNDATE_CLOCK="$seconds" "$WORK/program/zundate" ||
+    fail "the test build failed with $*"
+  mv "$WORK/program/ZunDate.inc" "$expected"
+}
+
 # Where no program of this machine's can run (a kind with none, or the
 # x86-64 program without its run bit), the script's own stamp has the
-# x86-64 program's bytes for the same moment in the C locale, under each
-# shell a machine may have as sh, and a line says so.
+# program's bytes for the same moment, under each shell a machine may
+# have as sh, and a line says so.
 case_stamp_by_itself_is_the_programs() {
   needs_own_mounts
-  command -v faketime >/dev/null || fail "faketime is missing"
-  command -v busybox >/dev/null || fail "busybox is missing"
-  local moment expected=$WORK/expected shell how system machine line
+  local moment seconds expected=$WORK/expected shell how system machine line
   cd "$PROJECT" || fail "no project"
   for moment in "2026-03-07 09:05:03" "2038-01-19 03:14:08" "1999-12-31 23:59:59"; do
-    rm -f "$TOOLS/zundate-linux-x86_64"
+    seconds=$(TZ=UTC date -d "$moment" +%s)
+    programs_stamp "$expected" "$seconds"
+    stopped_date "$WORK/stopped" "$seconds"
     cp "$TEST_BUILD" "$TOOLS/zundate-linux-x86_64"
-    rm -f "$TOOLS/ZunDate.inc"
-    TZ=UTC ZUNDATE_CLOCK=$(TZ=UTC date -d "$moment" +%s) run "$TOOLS/zundate-linux-x86_64"
-    expect_silent_success
-    mv "$TOOLS/ZunDate.inc" "$expected"
     chmod -x "$TOOLS/zundate-linux-x86_64"
-    while read -r shell how system machine line; do
-      [ -n "$shell" ] || continue
-      machine=${machine/UNCLAIMED/$UNCLAIMED} line=${line/UNCLAIMED/$UNCLAIMED}
-      rm -f "$TOOLS/ZunDate.inc"
-      # shellcheck disable=SC2086
-      TZ=UTC run as_machine "$how" "$system" "$machine" \
-        faketime -f "$moment" ${shell//+/ } tools/zundate
-      [ "$status" -eq 0 ] || fail "$shell on $system $machine: exit status $status"
-      [ ! -s "$WORK/stdout" ] || fail "$shell on $system $machine: stdout: $(cat "$WORK/stdout")"
-      [ "$(cat "$WORK/stderr")" = "$(fallback_line "$system $machine" "tools/${line}")" ] ||
-        fail "$shell on $system $machine: said $(cat "$WORK/stderr")"
-      cmp -s "$expected" "$TOOLS/ZunDate.inc" ||
-        fail "$shell on $system $machine at $moment: $(od -c "$TOOLS/ZunDate.inc" | head -8), the program's $(od -c "$expected" | head -8)"
-      [ "$(ls -A "$TOOLS" | sort | tr '\n' ' ')" = "ZunDate.inc zundate zundate-linux-x86_64 " ] ||
-        fail "$shell: left $(ls -A "$TOOLS")"
+    while read -r how system machine line; do
+      line=${line//UNCLAIMED/$UNCLAIMED} machine=${machine/UNCLAIMED/$UNCLAIMED}
+      for shell in $SHELLS; do
+        rm -f "$TOOLS/ZunDate.inc"
+        # shellcheck disable=SC2086
+        TZ=UTC run as_machine "$how" "$system" "$machine" \
+          "${FIRST_ON_PATH[@]}" "$WORK/stopped" ${shell//+/ } tools/zundate
+        [ "$status" -eq 0 ] || fail "$shell on $system $machine: exit status $status"
+        [ ! -s "$WORK/stdout" ] || fail "$shell on $system $machine: stdout: $(cat "$WORK/stdout")"
+        [ "$(cat "$WORK/stderr")" = "$(fallback_line "$system $machine" "tools/$line")" ] ||
+          fail "$shell on $system $machine: said $(cat "$WORK/stderr")"
+        cmp -s "$expected" "$TOOLS/ZunDate.inc" ||
+          fail "$shell on $system $machine at $moment: $(od -c "$TOOLS/ZunDate.inc" | head -8), the program's $(od -c "$expected" | head -8)"
+        [ "$(ls -A "$TOOLS" | sort | tr '\n' ' ')" = "ZunDate.inc zundate zundate-linux-x86_64 " ] ||
+          fail "$shell: left $(ls -A "$TOOLS")"
+      done
     done <<'TABLE'
-dash          uname  Linux   UNCLAIMED  zundate-linux-UNCLAIMED is missing
-bash+--posix  uname  Linux   UNCLAIMED  zundate-linux-UNCLAIMED is missing
-busybox+sh    uname  Linux   UNCLAIMED  zundate-linux-UNCLAIMED is missing
-dash          uname  Darwin  arm64    zundate-Darwin-arm64 is missing
-bash+--posix  uname  Darwin  arm64    zundate-Darwin-arm64 is missing
-busybox+sh    uname  Darwin  arm64    zundate-Darwin-arm64 is missing
-dash          proc   Linux   x86_64   zundate-linux-x86_64 cannot be run here
-bash+--posix  proc   Linux   x86_64   zundate-linux-x86_64 cannot be run here
-busybox+sh    proc   Linux   x86_64   zundate-linux-x86_64 cannot be run here
+uname  Linux   UNCLAIMED  zundate-linux-UNCLAIMED is missing
+uname  Darwin  arm64      zundate-Darwin-arm64 is missing
+proc   Linux   x86_64     zundate-linux-x86_64 cannot be run here
 TABLE
+  done
+}
+
+# Compiles into $WORK/locales the locales the separator cases use:
+# fi_FI.UTF-8 and ja_JP.UTF-8 from the system's sources, and locales of
+# LC_TIME alone whose time formats join the fields by a tab, by nothing,
+# by two bytes, by a quote, by ISO-8859-1's middle dot, by %r (whose
+# 12-hour format joins them by "."), by "%", by a line end, and by "."
+# between fields with modifiers, flags and widths.
+make_separator_locales() {
+  mkdir -p "$WORK/locales"
+  localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1
+  localedef -i ja_JP -f UTF-8 "$WORK/locales/ja_JP.UTF-8" >/dev/null 2>&1
+  [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] && [ -f "$WORK/locales/ja_JP.UTF-8/LC_TIME" ] ||
+    fail "localedef made no fi_FI.UTF-8 or ja_JP.UTF-8"
+  local name charmap t_fmt t_fmt_ampm
+  while read -r name charmap t_fmt t_fmt_ampm; do
+    make_locale "$name" "$charmap" "$t_fmt" "$t_fmt_ampm"
+  done <<'TABLE'
+tab       UTF-8       %H<U0009>%M<U0009>%S
+none      UTF-8       %H%M%S
+two       UTF-8       %H<U00E9>%M<U00E9>%S
+quote     UTF-8       %H<U0027>%M<U0027>%S
+middot    ISO-8859-1  %H<U00B7>%M<U00B7>%S
+ampm      UTF-8       %r                    %I.%M.%S<U0020>%p
+percent   UTF-8       %H%%%M%%%S
+newline   UTF-8       %H%n%M%n%S
+modified  UTF-8       %OH.%-M.%_3S
+TABLE
+}
+
+# The script's own stamp takes the separator the program takes, by the
+# program's rule, from the time format locale(1) gives for LC_TIME: for
+# every locale here, under each shell, however the locale is named
+# (LC_ALL, LC_TIME, LANG), also where another category names a locale
+# that is not there; the line says which separator it took.
+case_separator_by_itself_is_the_programs() {
+  make_separator_locales
+  local seconds=1772874303 expected=$WORK/expected locale variables shell separator
+  stopped_date "$WORK/stopped" "$seconds"
+  cd "$PROJECT" || fail "no project"
+  for locale in C C.UTF-8 fi_FI.UTF-8 ja_JP.UTF-8 tab none two quote middot ampm percent newline modified; do
+    for variables in "LC_ALL=$locale" "LC_ALL= LC_TIME=$locale LC_CTYPE=xx_XX.UTF-8" "LC_ALL= LANG=$locale"; do
+      # shellcheck disable=SC2086
+      programs_stamp "$expected" "$seconds" LOCPATH="$WORK/locales" $variables
+      separator=$(stamp_literal "$expected" 4)
+      separator=${separator:2:(${#separator} - 6) / 2}
+      case $separator in
+        "") separator=nothing ;;
+        "''") separator="\"'\"" ;;
+        "'#"*"'") separator=${separator:1:-1} ;;
+        *) separator="'$separator'" ;;
+      esac
+      for shell in $SHELLS; do
+        rm -f "$TOOLS/ZunDate.inc"
+        # shellcheck disable=SC2086
+        TZ=UTC LOCPATH=$WORK/locales run env PATH="$WORK/stopped:$PATH" $variables ${shell//+/ } tools/zundate
+        [ "$status" -eq 0 ] || fail "$locale by $variables, $shell: status $status"
+        [ "$(cat "$WORK/stderr")" = "$(fallback_line "Linux $(uname -m)" \
+          "tools/zundate-linux-$(uname -m) is missing" \
+          "stamping with date(1), $separator between the time fields")" ] ||
+          fail "$locale by $variables, $shell: said $(cat "$WORK/stderr")"
+        cmp -s "$expected" "$TOOLS/ZunDate.inc" ||
+          fail "$locale by $variables, $shell: $(od -c "$TOOLS/ZunDate.inc" | sed -n 4,6p), the program's $(od -c "$expected" | sed -n 4,6p)"
+      done
+    done
+  done
+}
+
+# Where locale(1) is not there, fails, or prints what is no time format,
+# the separator is ':'.
+case_separator_without_a_locale_program() {
+  make_separator_locales
+  local seconds=1772874303 locale expected
+  stopped_date "$WORK/stopped" "$seconds"
+  tools_but "$WORK/stopped" locale date
+  mkdir -p "$WORK/failing" "$WORK/junk"
+  printf '#!/bin/sh\necho "locale: out of order" >&2\nexit 1\n' >"$WORK/failing/locale"
+  printf '#!/bin/sh\necho "t_fmt=%%H.%%M.%%S"\necho "what is this"\n' >"$WORK/junk/locale"
+  chmod +x "$WORK/failing/locale" "$WORK/junk/locale"
+  programs_stamp "$WORK/expected" "$seconds"
+  cd "$PROJECT" || fail "no project"
+  for locale in missing failing junk; do
+    set -- "$WORK/stopped"
+    [ "$locale" = missing ] || set -- "$WORK/$locale:$WORK/stopped"
+    rm -f "$TOOLS/ZunDate.inc"
+    TZ=UTC LOCPATH=$WORK/locales LC_ALL=fi_FI.UTF-8 run env PATH="$1" sh tools/zundate
+    expect_stamped_by_itself "$locale locale(1)" "$TOOLS" "$(fallback_line "Linux $(uname -m)" \
+      "tools/zundate-linux-$(uname -m) is missing")"
+    cmp -s "$WORK/expected" "$TOOLS/ZunDate.inc" || fail "$locale locale(1): $(od -c "$TOOLS/ZunDate.inc")"
+  done
+}
+
+# date(1) is taken only where it gives the digits the stamp needs: a quote,
+# a CR, two lines, nothing, other characters or a failure give no stamp
+# (the earlier one is kept), one line, and status 0.
+case_date_output_checked() {
+  local reading date_text time_text line
+  cd "$PROJECT" || fail "no project"
+  while IFS='|' read -r reading date_text time_text; do
+    mkdir -p "$WORK/date"
+    printf '#!/bin/sh\ncase $1 in\n  *%%Y*) printf "%s" ;;\n  *) printf "%s" ;;\nesac\n%s\n' \
+      "$date_text" "$time_text" "$([ "$reading" = failing ] && echo 'exit 1')" >"$WORK/date/date"
+    chmod +x "$WORK/date/date"
+    printf 'earlier' >"$TOOLS/ZunDate.inc"
+    run env PATH="$WORK/date:$PATH" sh tools/zundate
+    case $reading in
+      failing) line="date(1) failed: no stamp" ;;
+      *-time) line="date(1) gave no time: no stamp" ;;
+      *) line="date(1) gave no date: no stamp" ;;
+    esac
+    [ "$status" -eq 0 ] || fail "$reading: exit status $status"
+    [ ! -s "$WORK/stdout" ] || fail "$reading: stdout: $(cat "$WORK/stdout")"
+    [ "$(cat "$WORK/stderr")" = "$(fallback_line "Linux $(uname -m)" \
+      "tools/zundate-linux-$(uname -m) is missing" "$line")" ] ||
+      fail "$reading: said $(cat "$WORK/stderr")"
+    expect_bytes "$TOOLS/ZunDate.inc" earlier
+    expect_no_leftovers "$reading" "$TOOLS"
+  done <<'TABLE'
+quote-date|03 07 2026'\n|09 05 03\n
+cr-date|03 07 2026\r\n|09 05 03\n
+two-lines-date|03 07 2026\n03 07 2026\n|09 05 03\n
+empty-date||09 05 03\n
+letters-date|Mar 07 2026\n|09 05 03\n
+quote-time|03 07 2026\n|09 05 03'\n
+two-lines-time|03 07 2026\n|09 05 03\n09 05 04\n
+empty-time|03 07 2026\n|
+failing|03 07 2026\n|09 05 03\n
+TABLE
+}
+
+# The script's directory of its own is its own: whatever is already at
+# its name (a symbolic link, a FIFO, a directory, a file, of a run killed
+# before, or planted) is left as it is, never followed, written or waited
+# for, and the stamp is still written. The script runs as process 1, so
+# that its name is known.
+case_temporary_name_is_its_own() {
+  command -v unshare >/dev/null || fail "unshare is missing"
+  "${AS_PROCESS_1[@]}" true 2>/dev/null || {
+    echo "skipped: needs a PID namespace of its own (root, or user namespaces)"
+    exit 77
+  }
+  local planted=$TOOLS/.ZunDate.inc.1 what
+  cd "$PROJECT" || fail "no project"
+  for what in link fifo directory file dangling-link; do
+    rm -rf "$planted" "$TOOLS/ZunDate.inc"
+    printf 'victim' >"$WORK/victim"
+    case $what in
+      link) ln -s "$WORK/victim" "$planted" ;;
+      dangling-link) ln -s "$WORK/nothing" "$planted" ;;
+      fifo) mkfifo "$planted" ;;
+      directory) mkdir "$planted" ;;
+      file) printf 'planted' >"$planted" ;;
+    esac
+    run timeout 10 "${AS_PROCESS_1[@]}" sh -c 'exec "$@"' _ tools/zundate
+    [ "$status" -eq 0 ] || fail "$what: exit status $status: $(cat "$WORK/stderr")"
+    [ "$(wc -l <"$WORK/stderr")" -eq 1 ] || fail "$what: said $(cat "$WORK/stderr")"
+    [[ $(stamp_literal "$TOOLS/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "$what: no stamp"
+    expect_bytes "$WORK/victim" victim
+    [ ! -e "$WORK/nothing" ] || fail "$what: wrote through the link"
+    case $what in
+      link | dangling-link) [ -h "$planted" ] || fail "$what: the link is gone" ;;
+      fifo) [ -p "$planted" ] || fail "the FIFO is gone" ;;
+      directory) [ -d "$planted" ] && [ -z "$(ls -A "$planted")" ] || fail "the directory changed" ;;
+      file) expect_bytes "$planted" planted ;;
+    esac
+    [ "$(find "$TOOLS" -maxdepth 1 -name '.ZunDate.inc.*')" = "$planted" ] ||
+      fail "$what: left $(find "$TOOLS" -maxdepth 1 -name '.ZunDate.inc.*')"
+  done
+}
+
+# A run ended by a signal as it is about to rename its stamp (its mv(1)
+# waits for it) takes its directory with it, and the earlier stamp stays.
+case_signalled_run_leaves_nothing() {
+  command -v setsid >/dev/null || fail "setsid is missing"
+  mkdir -p "$WORK/slow"
+  printf '#!/bin/sh\nexec sleep 30\n' >"$WORK/slow/mv"
+  chmod +x "$WORK/slow/mv"
+  cd "$PROJECT" || fail "no project"
+  local signal code pid tries
+  while read -r signal code; do
+    printf 'earlier' >"$TOOLS/ZunDate.inc"
+    # A job of this shell ignores SIGINT: the run takes it as a build's does.
+    PATH="$WORK/slow:$PATH" setsid env --default-signal=INT sh tools/zundate \
+      >"$WORK/stdout" 2>"$WORK/stderr" &
+    pid=$!
+    tries=0
+    while [ -z "$(find "$TOOLS" -name '.ZunDate.inc.*' -type d)" ]; do
+      [ $((tries += 1)) -le 500 ] || fail "$signal: the run made no directory of its own"
+      sleep 0.01
+    done
+    sleep 0.1
+    kill -s "$signal" -- "-$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq "$code" ] || fail "$signal: status $status, not $code"
+    expect_bytes "$TOOLS/ZunDate.inc" earlier
+    expect_no_leftovers "$signal" "$TOOLS"
+  done <<'TABLE'
+TERM  143
+INT   130
+HUP   129
+TABLE
+}
+
+# At a symbolic link named ZunDate.inc the script does what the program
+# does: it writes the file the link names, and leaves the link a link.
+case_symbolic_link_at_the_stamp() {
+  needs_own_mounts
+  local seconds=1772874303 how target
+  stopped_date "$WORK/stopped" "$seconds"
+  cd "$PROJECT" || fail "no project"
+  cp "$TEST_BUILD" "$WORK/program-x86_64"
+  for how in program script; do
+    while read -r target; do
+      rm -rf "$WORK/elsewhere" "$TOOLS/ZunDate.inc" "$TOOLS/zundate-linux-x86_64"
+      mkdir -p "$WORK/elsewhere"
+      ln -s "$target" "$TOOLS/ZunDate.inc"
+      [ "$how" = script ] || cp "$WORK/program-x86_64" "$TOOLS/zundate-linux-x86_64"
+      TZ=UTC ZUNDATE_CLOCK=$seconds run as_machine proc Linux x86_64 \
+        "${FIRST_ON_PATH[@]}" "$WORK/stopped" tools/zundate
+      [ "$status" -eq 0 ] || fail "$how, $target: exit status $status"
+      [ -h "$TOOLS/ZunDate.inc" ] || fail "$how, $target: the link is gone"
+      expect_stamp "$WORK/elsewhere/stamp" "03 07 2026" "'09:05:03'"
+      expect_no_leftovers "$how, $target" "$WORK/elsewhere"
+    done <<TABLE
+$WORK/elsewhere/stamp
+../../elsewhere/stamp
+TABLE
+    printf 'earlier' >"$WORK/elsewhere/stamp"
+    TZ=UTC ZUNDATE_CLOCK=$seconds run as_machine proc Linux x86_64 \
+      "${FIRST_ON_PATH[@]}" "$WORK/stopped" tools/zundate
+    expect_stamp "$WORK/elsewhere/stamp" "03 07 2026" "'09:05:03'"
   done
 }
 
@@ -300,10 +682,11 @@ case_full_disk() {
 
 # Where the script may not write its stamp, it says its line, writes
 # nothing, and ends 0: tools/ read-only, a read-only stamp (kept as it
-# is), a directory at the stamp's name.
+# is), a directory at the stamp's name. In a read-only tools/ a stamp that
+# may be written is written in place, as the program writes it.
 case_stamp_it_may_not_write() {
   local what
-  for what in directory stamp name; do
+  for what in directory stamp name writable-stamp; do
     rm -rf "$TOOLS"
     mkdir -p "$TOOLS"
     cp "$SCRIPT" "$TOOLS/zundate"
@@ -311,6 +694,7 @@ case_stamp_it_may_not_write() {
       directory) chmod 555 "$TOOLS" ;;
       stamp) printf 'earlier' >"$TOOLS/ZunDate.inc" && chmod 444 "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
       name) mkdir "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
+      writable-stamp) printf 'earlier' >"$TOOLS/ZunDate.inc" && chmod 666 "$TOOLS/ZunDate.inc" && chmod 555 "$TOOLS" ;;
     esac
     run as_nobody "$TOOLS/zundate"
     [ "$status" -eq 0 ] || fail "$what: exit status $status"
@@ -322,6 +706,9 @@ case_stamp_it_may_not_write() {
       stamp) expect_bytes "$TOOLS/ZunDate.inc" earlier ;;
       name) [ -d "$TOOLS/ZunDate.inc" ] && [ -z "$(ls -A "$TOOLS/ZunDate.inc")" ] ||
               fail "wrote into the directory at the stamp's name" ;;
+      writable-stamp)
+        [[ $(stamp_literal "$TOOLS/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
+          fail "the writable stamp in a read-only directory was not written" ;;
     esac
     [ "$(ls -A "$TOOLS" | sort | tr '\n' ' ')" = "ZunDate.inc zundate " ] ||
       [ "$what" = directory ] || fail "$what: left $(ls -A "$TOOLS")"
