@@ -57,6 +57,9 @@ extern const size_t kMaxFileNameLength;
 /// The system's error code for a file name longer than
 /// kMaxFileNameLength, which the channel records where it refuses one.
 extern const int kNameTooLongError;
+/// Whether opening a file for output empties it (Windows), or keeps its
+/// bytes until SetFileLength (POSIX).
+extern const bool kOpenForOutputEmpties;
 
 // The services.
 
@@ -95,8 +98,8 @@ ClockReading ReadLocalClock();
 
 /// Opens the regular file `name` for writing, creating it if need be,
 /// with no other writer, and never waits: where another run holds it,
-/// the open fails. Windows empties an existing file here; POSIX keeps its
-/// bytes until SetFileLength. Returns 0 or the system's error code.
+/// the open fails. See kOpenForOutputEmpties for what becomes of an
+/// existing file's bytes. Returns 0 or the system's error code.
 int CreateForOutput(const PathText& name, FileHandle& file);
 
 /// Writes all of `bytes` to `file` at its current position. Returns 0 or

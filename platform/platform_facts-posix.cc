@@ -10,5 +10,6 @@ extern const std::string_view kPathDelimiters = "/";
 // PATH_MAX counts the terminating NUL.
 extern const size_t kMaxFileNameLength = PATH_MAX - 1;
 extern const int kNameTooLongError = ENAMETOOLONG;
+extern const bool kOpenForOutputEmpties = false;
 
 }  // namespace platform

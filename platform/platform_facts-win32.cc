@@ -10,5 +10,6 @@ extern const std::string_view kPathDelimiters = "\\:";
 // longer name.
 extern const size_t kMaxFileNameLength = MAX_PATH - 1;
 extern const int kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
+extern const bool kOpenForOutputEmpties = true;
 
 }  // namespace platform

@@ -22,8 +22,15 @@ void Flush(OutputChannel& channel) {
   channel.count = 0;  // dropped when the write failed
 }
 
+// Makes the file end after its first `length` bytes and closes it. Where
+// the open emptied the file and every write wrote all it was given, the
+// file ends after the bytes written already.
 void EndAndClose(OutputChannel& channel, size_t length) {
-  Record(channel, platform::SetFileLength(channel.file, length));
+  const bool ends_there = platform::kOpenForOutputEmpties && channel.whole &&
+                          channel.written == length;
+  if (!ends_there) {
+    Record(channel, platform::SetFileLength(channel.file, length));
+  }
   Record(channel, platform::CloseFile(channel.file));
   channel.open = false;
 }

@@ -49,9 +49,8 @@ TEST_F(OutputChannelTest, NewTextReplacesALongerOneWhole) {
   OpenForOutput(channel_);
   EXPECT_TRUE(channel_.open);
   // Windows empties the file now; POSIX keeps it whole until the close.
-  EXPECT_EQ(File().content, system_facts::kOpenForOutputEmpties
-                                ? ""
-                                : "an earlier, longer text");
+  EXPECT_EQ(File().content,
+            platform::kOpenForOutputEmpties ? "" : "an earlier, longer text");
   WriteText(channel_, "const");
   CloseChannel(channel_);
   EXPECT_EQ(File().content, "const");
@@ -164,6 +163,19 @@ TEST_F(OutputChannelTest, FailedWriteAtCloseLeavesTheFileEmpty) {
   EXPECT_FALSE(channel_.open);
   EXPECT_FALSE(File().open);
   EXPECT_EQ(File().content, "");
+}
+
+// A disk that fills in the middle of the write: no part of it stays,
+// also where the open emptied the file.
+TEST_F(OutputChannelTest, AWriteThatFailsPartWayLeavesNothing) {
+  File().content = "an earlier text";
+  OpenForOutput(channel_);
+  WriteText(channel_, "const");
+  Fake().write_failure = system_facts::kDiskFullError;
+  Fake().failed_write_writes_half = true;
+  CloseChannel(channel_);
+  EXPECT_EQ(File().content, "");
+  EXPECT_FALSE(File().open);
 }
 
 TEST_F(OutputChannelTest, AnyFailedWriteLeavesTheFileEmpty) {

@@ -25,10 +25,14 @@ TEST(StampRunTest, WritesTheWholeStampInOneWrite) {
   EXPECT_EQ(StampFile().content, ExpectedStamp("03 07 2026", "'09:05:03'"));
   EXPECT_FALSE(StampFile().open);
   // The time zone is loaded before the stamp takes a descriptor, and the
-  // clock is read once for the date and once for the time.
-  const std::vector<std::string> calls = {
-      "LoadTimeSettings", "CreateForOutput", "ReadLocalClock", "ReadLocalClock",
-      "WriteToFile",      "SetFileLength",   "CloseFile"};
+  // clock is read once for the date and once for the time. POSIX cuts
+  // an earlier, longer stamp after the write; Windows emptied it at the
+  // open, and the file is only closed.
+  std::vector<std::string> calls = {"LoadTimeSettings", "CreateForOutput",
+                                    "ReadLocalClock", "ReadLocalClock",
+                                    "WriteToFile"};
+  if (!platform::kOpenForOutputEmpties) calls.emplace_back("SetFileLength");
+  calls.emplace_back("CloseFile");
   EXPECT_EQ(Fake().calls, calls);
 }
 

@@ -5,4 +5,4 @@ set -e
 project=$(cd "$(dirname "$0")" && pwd)
 "$project/tools/zundate"
 mkdir -p "$project/build"
-fpc -l- -v0 -Fi"$project/tools" -FE"$project/build" -FU"$project/build" "$project/hello.pas"
+fpc -l- -v0 -FE"$project/build" -FU"$project/build" "$project/hello.pas"

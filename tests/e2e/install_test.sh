@@ -150,7 +150,7 @@ case_archive() {
   # The README's line puts the archive's tools/ into the project. It
   # names the x86-64 archive; another build's has its own machine's name.
   local line
-  line=$(grep -m 1 '^    tar -xzf build/default/.* -C "$PROJECT"$' "$README") ||
+  line=$(grep -m 1 '^    tar -xzf build/default/.* -C "${PROJECT:?' "$README") ||
     fail "the README has no unpacking command"
   line=${line//linux-x86_64/$KIND}
   mkdir -p "$WORK/checkout/build/default"
@@ -320,6 +320,89 @@ case_committed_in_a_repository() {
     fail "the .gitattributes line $(cat "$repository/.gitattributes") does not work in a subdirectory"
 }
 
+# Makes in TOOLS the copy COPY of zundate, from the build's install:
+#   one-kind            the install itself
+#   no-manual           ... without the manual page
+#   all-machines        ... and a program for every other kind of the list
+#   some-kinds          all-machines with two kinds removed
+#   windows-zip         what the Windows archive unpacks there
+# The other kinds' programs are files of their names: only what becomes
+# of them in a commit counts here.
+make_copy() {
+  local tools=$1 copy=$2 program
+  case $copy in
+    windows-zip)
+      mkdir -p "$tools"
+      printf 'MZ, a Windows program' >"$tools/zundate.exe" && chmod +x "$tools/zundate.exe"
+      cp "$(dirname "$README")/packaging/zundate.txt" "$tools/zundate.txt"
+      return ;;
+  esac
+  vendor_as_the_readme_says "$(dirname "$tools")"
+  case $copy in
+    no-manual) rm "$tools/zundate.1" ;;
+    all-machines | some-kinds)
+      for program in $(machine_rows | awk '{ print $2 }'); do
+        [ -e "$tools/$program" ] || { printf '%s' "$program" >"$tools/$program" && chmod +x "$tools/$program"; }
+      done ;;
+  esac
+  [ "$copy" != some-kinds ] || rm "$tools/zundate.exe" "$(ls "$tools"/zundate-linux-* | grep -v "zundate-$KIND\$" | head -n 1)"
+}
+
+# Step 3's lines, each on its own, work on every copy the README names,
+# committed on Linux and as Git for Windows commits: all of tools/ is
+# tracked but the stamp, nothing of the copy is left untracked, the script
+# and every program (zundate.exe too) are stored runnable, the manual page
+# and the Windows text as plain files, whoever commits.
+case_committed_every_copy() {
+  command -v git >/dev/null || fail "git is missing"
+  local step copy style repository tools file mode expected
+  step=$(readme_commit_step)
+  for copy in one-kind no-manual all-machines some-kinds windows-zip; do
+    for style in unix windows; do
+      repository=$WORK/$copy-$style
+      make_hostile_repository "$repository" "$style"
+      tools=$repository/tools
+      make_copy "$tools" "$copy"
+      printf 'a stamp' >"$tools/ZunDate.inc"
+      as_windows_sees_them "$style" "$repository"
+      follow_step "$repository" "$step"
+      (cd "$repository" && git commit -q -m vendored) >"$WORK/git.log" 2>&1 ||
+        fail "$copy, $style: $(cat "$WORK/git.log")"
+      [ -z "$(cd "$repository" && git status --porcelain)" ] ||
+        fail "$copy, $style: left untracked: $(cd "$repository" && git status --porcelain)"
+      [ "$(cd "$repository" && git ls-files tools | sort)" = "$(cd "$repository" &&
+        find tools -type f ! -name ZunDate.inc | sort)" ] ||
+        fail "$copy, $style: tracked $(cd "$repository" && git ls-files tools)"
+      for file in $(cd "$repository" && git ls-files tools); do
+        mode=$(cd "$repository" && git ls-files -s -- "$file" | cut -d ' ' -f 1)
+        case $file in *.1 | *.txt) expected=100644 ;; *) expected=100755 ;; esac
+        [ "$mode" = "$expected" ] || fail "$copy, $style: $file stored as $mode, not $expected"
+      done
+    done
+  done
+}
+
+# The README's lines that use PROJECT stop, saying why, where it is not
+# set, and write nothing anywhere.
+case_project_unset() {
+  local line lines=0
+  mkdir -p "$WORK/checkout/build/default" "$WORK/dest"
+  cp "$BUILD/CPackConfig.cmake" "$WORK/checkout/build/default/" 2>/dev/null || true
+  while IFS= read -r line; do
+    line=${line#"${line%%[! ]*}"}
+    line=${line%%#*}
+    status=0
+    (cd "$WORK/checkout" && unset PROJECT && DESTDIR=$WORK/dest && export DESTDIR &&
+      eval "$line") >"$WORK/out" 2>&1 || status=$?
+    [ "$status" -ne 0 ] || fail "with PROJECT unset, $line went on"
+    grep -q "PROJECT: set PROJECT to the directory of your project" "$WORK/out" ||
+      fail "with PROJECT unset, $line said $(cat "$WORK/out")"
+    [ -z "$(ls -A "$WORK/dest")" ] || fail "with PROJECT unset, $line wrote $(find "$WORK/dest")"
+    lines=$((lines + 1))
+  done < <(grep -E '^ +(cmake --install|tar ).*PROJECT' "$README")
+  [ "$lines" -ge 3 ] || fail "the README has $lines lines that use PROJECT"
+}
+
 # Two projects that share one tools/, with step 3 run from the directory
 # that holds it: a clean clone builds both, each printing its stamp.
 case_committed_with_a_shared_tools() {
@@ -328,9 +411,11 @@ case_committed_with_a_shared_tools() {
   local repository=$WORK/repository clone=$WORK/clone app
   make_hostile_repository "$repository" windows
   vendor_as_the_readme_says "$repository"
+  # Each includes the shared stamp by its path, as the README says.
   for app in one two; do
     copy_example "$repository/$app"
     rmdir "$repository/$app/tools"
+    sed -i 's|{$I tools/ZunDate.inc}|{$I ../tools/ZunDate.inc}|' "$repository/$app/hello.pas"
   done
   as_windows_sees_them windows "$repository"
   follow_step "$repository" "$(readme_commit_step)"

@@ -177,7 +177,7 @@ case_one_unit_compiled_again() {
 case_include_before_the_uses_clause() {
   local project=$WORK/before
   vendor_example pascal "$project"
-  sed -i '/^{\$I ZunDate.inc}$/d; s/^uses$/{$I ZunDate.inc}\nuses/' "$project/hello.pas"
+  sed -i '/^{\$I tools\/ZunDate.inc}$/d; s/^uses$/{$I tools\/ZunDate.inc}\nuses/' "$project/hello.pas"
   ! (cd "$project" && make -s ZUNDATE="$(quoted "${EMU[@]}" tools/zundate)") >"$WORK/make.log" 2>&1 ||
     fail "it compiled"
   grep -q '"BEGIN" expected but "USES" found' "$WORK/make.log" || fail "fpc said $(cat "$WORK/make.log")"
@@ -202,16 +202,19 @@ case_build_script() {
 }
 
 # fpmake: the example, built twice by "build" (everything) and by
-# "compile" (what is out of date), prints each build's stamp. What the
-# README says of fpmake holds too: without the include dependency, or
-# with zundate as a command of the package's own, the second "compile"
-# keeps the first build's stamp.
+# "compile" (what is out of date), the second time within the same second
+# (the test build's clock says a later moment each time): "build"
+# prints each build's stamp, "compile" the first one's, as the README
+# says. What the README says of fpmake holds too: without the include
+# dependency, or with zundate as a command of the package's own, the
+# second "compile" keeps the first build's stamp even a second later.
 case_fpmake_example() {
   native_only "the example runs tools/zundate itself"
-  local variant command expected project round first program
-  while read -r variant command expected; do
+  local variant command wait expected project round first program
+  while read -r variant command wait expected; do
     project=$WORK/fpmake-$variant-$command
     vendor_example fpmake "$project"
+    cp "$TEST_BUILD" "$project/tools/zundate"
     case $variant in
       no-dependency) sed -i '/AddInclude/d' "$project/fpmake.pp" ;;
       package-command)
@@ -223,8 +226,9 @@ case_fpmake_example() {
     program=$project/bin/$(fpc -iTP)-$(fpc -iTO)/hello
     first=""
     for round in 1 2; do
-      [ "$round" -eq 1 ] || sleep 1.1
-      (cd "$project" && ./fpmake "$command") >"$WORK/fpmake.log" 2>&1 ||
+      [ "$round" -eq 1 ] || sleep "$wait"
+      (cd "$project" && TZ=UTC ZUNDATE_CLOCK=$((1772874303 + round)) ./fpmake "$command") \
+        >"$WORK/fpmake.log" 2>&1 ||
         fail "$variant: ./fpmake $command, build $round: $(tail -20 "$WORK/fpmake.log")"
       "$program" >"$WORK/printed" || fail "$variant: $program failed"
       if [ "$round" -eq 2 ] && [ "$expected" = stale ]; then
@@ -238,10 +242,43 @@ case_fpmake_example() {
       first=$(cat "$WORK/printed")
     done
   done <<'TABLE'
-as-is            build    fresh
-as-is            compile  fresh
-no-dependency    compile  stale
-package-command  compile  stale
+as-is            build    0    fresh
+as-is            compile  0    stale
+no-dependency    compile  1.1  stale
+package-command  compile  1.1  stale
+TABLE
+}
+
+# No other ZunDate.inc is compiled in place of the project's own: with old
+# stamps in the current directory, in a tools/ of the current directory,
+# and beside the sources (the project's root), each example built by fpc
+# (make, and the build script from elsewhere), lazbuild (from elsewhere)
+# and fpmake prints the stamp of its own tools/.
+case_stray_stamps_are_not_compiled() {
+  native_only "the examples run tools/zundate themselves"
+  command -v lazbuild >/dev/null || fail "lazbuild is missing"
+  local example build program project here stray
+  while read -r example build program; do
+    project=$WORK/$example-$build
+    vendor_example "$example" "$project"
+    here=$WORK/elsewhere-$build
+    mkdir -p "$here/tools"
+    for stray in "$here/ZunDate.inc" "$here/tools/ZunDate.inc" "$project/ZunDate.inc"; do
+      stamp_bytes "12 31 1999" "'23:59:59'" >"$stray"
+    done
+    case $build in
+      make) (cd "$project" && make -s) ;;
+      script) (cd "$here" && "$project/build.sh") ;;
+      lazbuild) (cd "$here" && lazbuild --pcp="$WORK/lazarus-config" "$project/hello.lpi") ;;
+      fpmake) (cd "$project" && fpc -l- -v0 fpmake.pp && ./fpmake build) ;;
+    esac >"$WORK/build.log" 2>&1 || fail "$example by $build: $(tail -20 "$WORK/build.log")"
+    expect_prints_its_stamp "$project/${program//MACHINE/$(fpc -iTP)-$(fpc -iTO)}" \
+      "$project/tools/ZunDate.inc"
+  done <<'TABLE'
+pascal   make      build/hello
+pascal   script    build/hello
+lazarus  lazbuild  build/release/hello
+fpmake   fpmake    bin/MACHINE/hello
 TABLE
 }
 

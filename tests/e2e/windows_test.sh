@@ -9,6 +9,7 @@
 . "$(dirname "$0")/pascal.sh"
 
 WINE_TOOLS=$(cd "$(dirname "$0")/../wine" && pwd)
+README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 WINE_RUN=$WINE_TOOLS/wine-run.sh
 # shellcheck source=../wine/paths.sh
 . "$WINE_TOOLS/paths.sh"
@@ -207,6 +208,20 @@ use_test_build() {
   cp "$TEST_BUILD" "$ZUNDATE"
 }
 
+# zundate.exe makes its stamp with CreateFileA, one WriteFile and
+# CloseHandle: CREATE_ALWAYS has emptied the file, and nothing trims it
+# after the write, also over an earlier, longer stamp.
+case_one_write() {
+  use_test_build
+  set_time_format "HH:mm:ss"
+  head -c 300 /dev/zero | tr '\0' 'x' >"$STAMP"
+  local calls
+  calls=$("$WINE_RUN" winepath -w "$WORK/calls" 2>/dev/null | tr -d '\r')
+  ZUNDATE_CALLS=$calls expect_run_stamps "$ZUNDATE" ":"
+  [ "$(tr -d '\r' <"$WORK/calls" | tr '\n' ' ')" = "CreateFileA WriteFile CloseHandle " ] ||
+    fail "the calls on the stamp: $(cat "$WORK/calls" 2>&1)"
+}
+
 # GetModuleFileNameA failing gives no path at all: no stamp, and the
 # ZunDate.inc of the current directory is left as it was.
 case_module_path_refused() {
@@ -222,11 +237,16 @@ case_module_path_refused() {
 
 case_archive() {
   expect_archive "$(dirname "$BUILT")" 'zundate-*-win32.zip' "$WORK/unpacked" \
-    PRE-BUILD.txt tools/zundate.exe
+    tools/zundate.exe tools/zundate.txt
   # Dropped into a project's tree, its copy stamps beside itself.
   set_time_format "HH:mm:ss"
   expect_run_stamps "$WORK/unpacked/$top/tools/zundate.exe" ":"
-  grep -q 'ZunDate.inc' "$WORK/unpacked/$top/PRE-BUILD.txt" || fail "no pre-build text"
+  # Its text holds the README's Windows lines and step 3, word for word.
+  local line
+  while IFS= read -r line; do
+    tr -d '\r' <"$WORK/unpacked/$top/tools/zundate.txt" | grep -qxF -- "$line" ||
+      fail "tools/zundate.txt lacks the README's line: $line"
+  done < <(readme_windows_lines; readme_commit_lines)
 }
 
 # Makes $WORK/run anew with the directory DIR in it, or, for "cut", one
@@ -331,9 +351,8 @@ TABLE
 # 193 (README: Windows and wine).
 case_names_of_the_command() {
   set_time_format "HH.mm.ss"
-  local helper=$WORK/create_process.exe
-  i686-w64-mingw32-gcc -O2 -o "$helper" "$WINE_TOOLS/create_process.c" ||
-    fail "cannot build create_process.exe"
+  local helper=$WORK/start_as.exe
+  build_start_as "$helper"
   cp "$(dirname "$0")/../../packaging/zundate" "$BIN/zundate"
   cd "$WORK/project" || fail "no project"
   local how name runs whole
@@ -347,7 +366,7 @@ case_names_of_the_command() {
     if [ "$how" = cmd ]; then
       set -- "$WINE_RUN" cmd /c "$name"
     else
-      set -- "$WINE_RUN" "$helper" "$name"
+      set -- "$WINE_RUN" "$helper" command-line "$name"
     fi
     case $runs in
       exe) expect_run_stamps_now "$STAMP" "." "$@" ;;
@@ -376,6 +395,75 @@ create_process  ../project/tools/zundate   script
 create_process  WHOLE                      script
 create_process  ./tools/zundate            error-193
 TABLE
+}
+
+# Builds at HELPER the program that starts a program as a build tool does
+# (tests/wine/start_as.c).
+build_start_as() {
+  i686-w64-mingw32-gcc -O2 -o "$1" "$WINE_TOOLS/start_as.c" || fail "cannot build start_as.exe"
+}
+
+# The README's Windows lines, "TOOL LINE" each, as they stand.
+readme_windows_lines() {
+  grep -E '^    (Lazarus|Delphi|fpmake|make|\.bat)  +' "$README" || fail "the README has no Windows lines"
+}
+
+# The README's step 3, as it stands.
+readme_commit_lines() {
+  sed -n '/-text. >>\.gitattributes$/,/^ *git add -f --chmod=+x /p' "$README"
+}
+
+# Each README line for a Windows build tool, started as that tool starts
+# a program, in a project under a directory whose name has a space, with
+# the Windows archive's layout and the all-machines one (the script and
+# Linux programs beside zundate.exe): when the call returns, zundate.exe
+# has written a whole stamp with the Windows time format's separator,
+# and said nothing.
+case_build_tools_run_it() {
+  set_time_format "HH.mm.ss"
+  local helper=$WORK/start_as.exe project="$WORK/My Project" windows_project
+  build_start_as "$helper"
+  mkdir -p "$project/tools" "$WORK/elsewhere"
+  windows_project=$(cd "$project" && "$WINE_RUN" winepath -w "$PWD" 2>/dev/null | tr -d '\r')
+  [ -n "$windows_project" ] || fail "winepath gave no Windows path for $project"
+  local layout tool line command
+  for layout in windows-zip all-machines; do
+    rm -rf "$project/tools"
+    mkdir -p "$project/tools"
+    cp "$BUILT" "$project/tools/zundate.exe"
+    if [ "$layout" = all-machines ]; then
+      cp "$(dirname "$0")/../../packaging/zundate" "$project/tools/zundate"
+      chmod +x "$project/tools/zundate"
+      printf '#!/bin/sh\necho "the Linux program ran" >&2\n' >"$project/tools/zundate-linux-x86_64"
+      chmod +x "$project/tools/zundate-linux-x86_64"
+    fi
+    while read -r tool line; do
+      rm -f "$project/tools/ZunDate.inc" "$project/build.bat" "$project/pre-build.cmd"
+      cd "$WORK/elsewhere" || fail "no directory"
+      case $tool in
+        Lazarus)
+          command=${line//\$(ProjPath)/$windows_project\\}
+          command=${command//\"/}
+          set -- "$WINE_RUN" "$helper" tprocess "$command" ;;
+        Delphi)
+          # MSBuild writes the event into a command file that cmd runs.
+          printf '%s\r\n' "${line//\$(PROJECTDIR)/$windows_project}" >"$project/pre-build.cmd"
+          set -- "$WINE_RUN" cmd /q /c "$windows_project\\pre-build.cmd" ;;
+        fpmake)
+          # ExtractFilePath(ParamStr(0)), fpmake.exe being in the project.
+          command=${line#*+ \'}
+          command="$windows_project\\${command%%\'*}"
+          set -- "$WINE_RUN" "$helper" execute-process "$command" ;;
+        make)
+          cd "$project" || fail "no project"
+          set -- "$WINE_RUN" "$helper" command-line "$line" ;;
+        .bat)
+          printf '@echo off\r\n%s\r\n' "$line" >"$project/build.bat"
+          set -- "$WINE_RUN" cmd /c "$windows_project\\build.bat" ;;
+      esac
+      expect_run_stamps_now "$project/tools/ZunDate.inc" "." "$@"
+    done < <(readme_windows_lines)
+  done
 }
 
 # A failure ends the run with its report, naming the running module by

@@ -37,8 +37,9 @@ struct FakePlatform {
   // Directories that exist; a file elsewhere cannot be created.
   std::vector<std::string> directories;
   std::map<std::string, FakeFile> files;
-  int write_failure = 0;            // what every write returns
-  std::vector<std::string> writes;  // the bytes of each write, in order
+  int write_failure = 0;                  // what every write returns
+  bool failed_write_writes_half = false;  // a failing write writes part
+  std::vector<std::string> writes;        // the bytes of each write, in order
   std::string standard_error;
   // The clock and file calls made, by name, in order.
   std::vector<std::string> calls;

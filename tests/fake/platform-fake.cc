@@ -124,7 +124,7 @@ int CreateForOutput(const PathText& name, FileHandle& file) {
   FakeFile& existing = Fake().files[path];
   if (existing.read_only) return system_facts::kAccessDeniedError;
   if (existing.open) return system_facts::kHeldElsewhereError;
-  if (system_facts::kOpenForOutputEmpties) existing.content.clear();
+  if (platform::kOpenForOutputEmpties) existing.content.clear();
   existing.open = true;
   fake->handles.push_back({path, 0});
   file.value = static_cast<intptr_t>(fake->handles.size() - 1);
@@ -134,13 +134,15 @@ int CreateForOutput(const PathText& name, FileHandle& file) {
 int WriteToFile(FileHandle file, const unsigned char* bytes, size_t count) {
   Fake().calls.emplace_back("WriteToFile");
   Fake().writes.emplace_back(reinterpret_cast<const char*>(bytes), count);
-  if (Fake().write_failure != 0) return Fake().write_failure;
+  const int failure = Fake().write_failure;
+  if (failure != 0 && !Fake().failed_write_writes_half) return failure;
+  const size_t written = failure != 0 ? count / 2 : count;
   OpenFile& open = HandleOf(file);
   std::string& content = Fake().files[open.name].content;
   if (content.size() < open.position) content.resize(open.position);
-  content.replace(open.position, count, Fake().writes.back());
-  open.position += count;
-  return 0;
+  content.replace(open.position, written, Fake().writes.back(), 0, written);
+  open.position += written;
+  return failure;
 }
 
 int SetFileLength(FileHandle file, size_t length) {

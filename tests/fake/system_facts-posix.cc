@@ -4,7 +4,6 @@
 
 namespace system_facts {
 
-extern const bool kOpenForOutputEmpties = false;
 extern const int kAccessDeniedError = EACCES;
 extern const int kNotFoundError = ENOENT;
 extern const int kDiskFullError = ENOSPC;

@@ -4,7 +4,6 @@
 
 namespace system_facts {
 
-extern const bool kOpenForOutputEmpties = true;
 extern const int kAccessDeniedError = ERROR_ACCESS_DENIED;
 extern const int kNotFoundError = ERROR_PATH_NOT_FOUND;
 extern const int kDiskFullError = ERROR_DISK_FULL;
