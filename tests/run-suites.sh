@@ -3,7 +3,8 @@
 # cmake/machines.txt (Linux on x86-64; Windows under wine; Linux on arm64
 # and 32-bit ARM under qemu-user and on i386, natively where the kernel
 # runs it), then the all-machines archive made from those builds,
-# vendored into each example. Each suite runs whatever
+# vendored into each example, then the release, made by its command in a
+# clone of this commit. Each suite runs whatever
 # became of the one before; the summary names each, and the status is 1
 # if any failed.
 #
@@ -36,13 +37,31 @@ suite() {
 # Packs the all-machines archive from the builds, then runs each case of
 # the all-machines script against it.
 all_machines_cases() {
-  local case status=0
-  cmake -P cmake/package-all-machines.cmake || return 1
+  local case archive status=0
+  archive=$(bash packaging/pack.sh build/all-machines "${presets[@]/#/build/}") || return 1
   for case in $(bash tests/e2e/all_machines_test.sh --list); do
-    bash tests/e2e/all_machines_test.sh build/zundate-*-all-machines.tar.gz "$case"
+    timeout 1800 bash tests/e2e/all_machines_test.sh "$archive" "$case"
     case $? in
       0 | 77) ;;  # passed, or skipped with its reason
       *) echo "FAILED all-machines.$case"; status=1 ;;
+    esac
+  done
+  return "$status"
+}
+
+# Makes the release with HACKING.md's command, word for word, in a clone
+# of this commit, then runs each case of the release's tests against it.
+release_cases() {
+  local clone=build/release-suite command case status=0
+  command=$(grep -m 1 '^    bash .ci/install-packages && bash packaging/release.sh' HACKING.md |
+    sed 's/ *#.*//; s/^ *//')
+  rm -rf "$clone"
+  git clone -q . "$clone" && (cd "$clone" && eval "$command") || return 1
+  for case in $(bash tests/e2e/release_test.sh --list); do
+    timeout 3600 bash tests/e2e/release_test.sh "$clone/build/release" "$case"
+    case $? in
+      0 | 77) ;;  # passed, or skipped with its reason
+      *) echo "FAILED release.$case"; status=1 ;;
     esac
   done
   return "$status"
@@ -55,6 +74,8 @@ done
 if [ "$all_machines" -eq 1 ]; then
   echo "=== all-machines"
   suite all-machines all_machines_cases
+  echo "=== release"
+  suite release release_cases
 fi
 echo "=== summary"
 printf '%s\n' "${results[@]}"

@@ -19,15 +19,13 @@ setup() {
   [ -f "$ARCHIVE" ] || fail "no archive at $ARCHIVE"
 }
 
-# Unpacks the archive into PROJECT with the README's own line, word for
-# word, run from a checkout whose build/ holds the archive.
+# Unpacks the archive into PROJECT with the README's step 1, word for
+# word, run from the directory that holds the archive.
 unpack_as_the_readme_says() {
   local line
-  line=$(grep -m 1 '^    tar -xzf build/zundate-.*-all-machines.tar.gz ' "$README") ||
+  line=$(grep -m 1 '^ *tar -xzf zundate-[0-9.]*-all-machines.tar.gz ' "$README") ||
     fail "the README has no line to unpack the all-machines archive"
-  mkdir -p "$WORK/checkout/build"
-  ln -sf "$ARCHIVE" "$WORK/checkout/build/$(basename "$ARCHIVE")"
-  (cd "$WORK/checkout" && PROJECT=$1 && eval "$line") >"$WORK/tar.log" 2>&1 ||
+  (cd "$(dirname "$ARCHIVE")" && PROJECT=$1 && eval "$line") >"$WORK/tar.log" 2>&1 ||
     fail "unpacking: $(cat "$WORK/tar.log")"
 }
 

@@ -1,5 +1,5 @@
 # The installed program, its manual page and the archive of the Linux build.
-# Usage: bash install_test.sh BUILD_DIR CASE
+# Usage: bash install_test.sh BUILD_DIR PROGRAM_NAME CASE
 # ZUNDATE_EMULATOR, when set, runs the programs of another machine's build
 # (lib.sh).
 . "$(dirname "$0")/lib.sh"
@@ -10,8 +10,7 @@ README=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 setup() {
   BUILD=$(realpath "$1")
   # The machine kind the build names its program by: zundate-$KIND.
-  KIND=$(sed -n 's/^set(CPACK_SYSTEM_NAME "\(.*\)")$/\1/p' "$BUILD/CPackConfig.cmake")
-  [ -n "$KIND" ] || fail "no machine kind in $BUILD/CPackConfig.cmake"
+  KIND=${2#zundate-}
 }
 
 SCRIPT=$(dirname "$README")/packaging/zundate
@@ -63,22 +62,37 @@ expect_clean_manual_page() {
 # log is $WORK/install.log.
 vendor_as_the_readme_says() {
   local line
-  line=$(grep -m 1 '^ *cmake --install build/default --prefix ' "$README") ||
-    fail "the README has no vendoring command"
-  mkdir -p "$WORK/checkout/build"
-  ln -sfn "$BUILD" "$WORK/checkout/build/default"
-  (cd "$WORK/checkout" && PROJECT=$1 && eval "${line%%#*}") >"$WORK/install.log" 2>&1 ||
-    fail "install: $(cat "$WORK/install.log")"
+  line=$(readme_step_1) || fail "the README has no step 1"
+  [ -f "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" ] ||
+    bash "$(dirname "$README")/packaging/pack.sh" "$WORK/archives" "$BUILD" >"$WORK/pack.log" 2>&1 ||
+    fail "pack.sh: $(cat "$WORK/pack.log")"
+  (cd "$WORK/archives" && PROJECT=$1 && eval "${line//all-machines/$KIND}") >"$WORK/install.log" 2>&1 ||
+    fail "step 1: $(cat "$WORK/install.log")"
 }
+
+# The README's step 1, which unpacks the all-machines archive.
+readme_step_1() {
+  grep -m 1 '^ *tar -xzf zundate-[0-9.]*-all-machines.tar.gz --strip-components=1 -C ' "$README" |
+    sed 's/^ *//'
+}
+
+# The version of the build, as its archives name it.
+VERSION=$(sed -n 's/^project(zundate VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$README")/CMakeLists.txt")
 
 # The install, as the README gives it, puts the layout into PROJECT/tools,
 # also over a copy from before the script, whose tools/zundate was the
 # program itself; it stamps beside itself run from elsewhere.
 case_install_into_project() {
-  local tools=$WORK/project/tools file
+  local tools=$WORK/project/tools file line
   mkdir -p "$tools"
   cp "$BUILD/zundate" "$tools/zundate"
-  vendor_as_the_readme_says "$WORK/project"
+  line=$(grep -o '`cmake --install build/default --prefix "$PROJECT"`' "$README") ||
+    fail "the README names no install into a project"
+  line=${line//\`/}
+  mkdir -p "$WORK/checkout/build"
+  ln -sfn "$BUILD" "$WORK/checkout/build/default"
+  (cd "$WORK/checkout" && PROJECT=$WORK/project && eval "$line") >"$WORK/install.log" 2>&1 ||
+    fail "install: $(cat "$WORK/install.log")"
   expect_the_layout "$tools"
   # The log names the files where they land.
   for file in zundate "zundate-$KIND" zundate.1; do
@@ -139,70 +153,24 @@ case_manual_page() {
 }
 
 case_archive() {
-  expect_archive "$BUILD" "zundate-*-$KIND.tar.gz" "$WORK/project" \
-    tools/zundate "tools/zundate-$KIND" tools/zundate.1
+  expect_archive "$BUILD" "$WORK/project" tools/zundate "tools/zundate-$KIND" tools/zundate.1
   expect_the_layout "$WORK/project/$top/tools"
   # Unpacked into a project's tree, its copy works where it lands.
   vendored_command "$WORK/project/$top/tools"
   run "${VENDORED[@]}"
   expect_silent_success
   [ -f "$WORK/project/$top/tools/ZunDate.inc" ] || fail "no stamp beside the unpacked copy"
-  # The README's line puts the archive's tools/ into the project. It
-  # names the x86-64 archive; another build's has its own machine's name.
+  # The README's step 1 puts the archive's tools/ into the project. It
+  # names the all-machines archive; this kind's has its own name.
   local line
-  line=$(grep -m 1 '^    tar -xzf build/default/.* -C "${PROJECT:?' "$README") ||
-    fail "the README has no unpacking command"
-  line=${line//linux-x86_64/$KIND}
-  mkdir -p "$WORK/checkout/build/default"
-  cp "$WORK/out/$top.tar.gz" "$WORK/checkout/build/default/"
+  line=$(readme_step_1) || fail "the README has no step 1"
   mkdir -p "$WORK/My Project"
-  (cd "$WORK/checkout" && PROJECT="$WORK/My Project" && eval "$line") >"$WORK/tar.log" 2>&1 ||
-    fail "unpacking: $(cat "$WORK/tar.log")"
+  (cd "$(dirname "$archive")" && PROJECT="$WORK/My Project" && eval "${line//all-machines/$KIND}") \
+    >"$WORK/tar.log" 2>&1 || fail "unpacking: $(cat "$WORK/tar.log")"
   [ "$(ls -A "$WORK/My Project")" = tools ] || fail "unpacked: $(ls -A "$WORK/My Project")"
   expect_the_layout "$WORK/My Project/tools"
   vendored_command "$WORK/My Project/tools"
   expect_run_stamps_now "$WORK/My Project/tools/ZunDate.inc" ":" "${VENDORED[@]}"
-}
-
-# HACKING's packaging lines, word for word, in a copy of the sources
-# with no build yet: each makes the archive its comment names.
-case_packaging_lines() {
-  native_only "the native build's case makes every archive"
-  local source=$WORK/checkout line archive preset presets=""
-  mkdir -p "$source"
-  (cd "$(dirname "$README")" && tar --exclude=./build --exclude=./.git -cf - .) |
-    (cd "$source" && tar -xf -) || fail "cannot copy the sources"
-  while IFS= read -r line; do
-    archive=${line##*# }
-    archive=${archive%% *}
-    (cd "$source" && eval "${line%%#*}") </dev/null >"$WORK/package.log" 2>&1 ||
-      fail "${line%%#*}: $(tail -20 "$WORK/package.log")"
-    [ -f "$source/$archive" ] || fail "no $archive after: ${line%%#*}"
-    if [[ $line == *"cpack --preset "* ]]; then
-      preset=${line##*cpack --preset }
-      presets+="${preset%% *} "
-    fi
-  done < <(grep -e '^    cmake --preset .* && cpack --preset ' \
-             -e '^    cmake -P cmake/package-all-machines.cmake  *# build/' "$(dirname "$README")/HACKING.md")
-  [ -n "${archive-}" ] || fail "HACKING.md has no packaging lines"
-  [[ $archive == *all-machines* ]] || fail "the last packaging line is not the all-machines one"
-  # A line for each kind of the list.
-  for preset in $(machine_rows | awk '{ print $1 }'); do
-    [[ " $presets" == *" $preset "* ]] || fail "HACKING.md has no packaging line for $preset"
-  done
-  tar -tzf "$source/$archive" | grep -v '/$' | sort >"$WORK/list"
-  { printf '%s\n' tools/zundate tools/zundate.1; machine_rows | awk '{ print "tools/" $2 }'; } |
-    sed "s|^|$(basename "${archive%.tar.gz}")/|" | sort | cmp -s - "$WORK/list" ||
-    fail "the all-machines archive holds: $(cat "$WORK/list")"
-  # Each build's program and the script, as its install has them.
-  local tools program built
-  tools=$source/build/all-machines/$(basename "${archive%.tar.gz}")/tools
-  cmp -s "$SCRIPT" "$tools/zundate" || fail "the all-machines archive's script is not packaging/zundate"
-  while read -r preset program _; do
-    built=$source/build/$preset/zundate
-    [ "$program" != zundate.exe ] || built+=.exe
-    cmp -s "$built" "$tools/$program" || fail "the all-machines archive's $program is not build/$preset's"
-  done < <(machine_rows)
 }
 
 # The README's third step, as it stands: its lines from the .gitattributes
@@ -387,7 +355,6 @@ case_committed_every_copy() {
 case_project_unset() {
   local line lines=0
   mkdir -p "$WORK/checkout/build/default" "$WORK/dest"
-  cp "$BUILD/CPackConfig.cmake" "$WORK/checkout/build/default/" 2>/dev/null || true
   while IFS= read -r line; do
     line=${line#"${line%%[! ]*}"}
     line=${line%%#*}
@@ -399,7 +366,7 @@ case_project_unset() {
       fail "with PROJECT unset, $line said $(cat "$WORK/out")"
     [ -z "$(ls -A "$WORK/dest")" ] || fail "with PROJECT unset, $line wrote $(find "$WORK/dest")"
     lines=$((lines + 1))
-  done < <(grep -E '^ +(cmake --install|tar ).*PROJECT' "$README")
+  done < <(grep -E '^ +(cmake --install|tar |cd ).*PROJECT' "$README")
   [ "$lines" -ge 3 ] || fail "the README has $lines lines that use PROJECT"
 }
 

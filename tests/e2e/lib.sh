@@ -233,16 +233,15 @@ expect_run_stamps_now() {
   expect_stamp_of_now "$stamp" "$sep" "$before" "$after"
 }
 
-# Packs the build in BUILD with CPack into its one archive, named by the
-# glob NAME, checks that it holds exactly the FILES that follow under its
-# top directory, and unpacks it into INTO. Sets $top to that directory.
+# Packs the build in BUILD into its archive, as a release does
+# (packaging/pack.sh), checks that it holds exactly the FILES that follow
+# under its top directory, and unpacks it into INTO. Sets $archive to it
+# and $top to that directory.
 expect_archive() {
-  local build=$1 name=$2 into=$3 archive
-  shift 3
-  cpack --config "$build/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 ||
-    fail "cpack: $(cat "$WORK/cpack.log")"
-  archive=$(find "$WORK/out" -maxdepth 1 -name "$name")
-  [ -n "$archive" ] || fail "no archive: $(ls "$WORK/out")"
+  local build=$1 into=$2
+  shift 2
+  archive=$(bash "$(dirname "$MACHINES_LIST")/../packaging/pack.sh" "$WORK/out" "$build" 2>"$WORK/pack.log") ||
+    fail "pack.sh: $(cat "$WORK/pack.log")"
   top=$(basename "$archive")
   top=${top%.tar.gz}
   top=${top%.zip}

@@ -8,14 +8,14 @@ SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 
 setup() { :; }
 
-# Each kind has a configure, build, test, package and workflow preset of
-# its preset's name, and each configure preset is a kind's.
+# Each kind has a configure, build, test and workflow preset of its
+# preset's name, and each configure preset is a kind's.
 case_presets() {
   command -v cmake >/dev/null || fail "cmake is missing"
   (cd "$SOURCE" && cmake --list-presets=all) >"$WORK/presets" 2>&1 ||
     fail "cmake --list-presets: $(cat "$WORK/presets")"
   local kind preset
-  for kind in configure build test package workflow; do
+  for kind in configure build test workflow; do
     sed -n "/^Available $kind presets:/,/^Available/s/^  \"\([^\"]*\)\".*/\1/p" \
       "$WORK/presets" >"$WORK/$kind"
     [ -s "$WORK/$kind" ] || fail "no $kind presets: $(cat "$WORK/presets")"

@@ -236,8 +236,7 @@ case_module_path_refused() {
 }
 
 case_archive() {
-  expect_archive "$(dirname "$BUILT")" 'zundate-*-win32.zip' "$WORK/unpacked" \
-    tools/zundate.exe tools/zundate.txt
+  expect_archive "$(dirname "$BUILT")" "$WORK/unpacked" tools/zundate.exe tools/zundate.txt
   # Dropped into a project's tree, its copy stamps beside itself.
   set_time_format "HH:mm:ss"
   expect_run_stamps "$WORK/unpacked/$top/tools/zundate.exe" ":"
