@@ -31,8 +31,7 @@ release_command() {
 
 # A clone of this commit at DIRECTORY.
 clone_here() {
-  git -c safe.directory='*' clone -q "$SOURCE" "$1" && git -C "$1" checkout -q "$COMMIT" ||
-    fail "cannot clone $SOURCE"
+  git clone -q "$SOURCE" "$1" && git -C "$1" checkout -q "$COMMIT" || fail "cannot clone $SOURCE"
 }
 
 # The files a release holds, each kind's archive named from the list.
@@ -96,12 +95,15 @@ case_is_the_same_bytes_made_again() {
   local parent="$WORK/a much longer path/with a space" command
   command=$(release_command)
   mkdir -p "$parent" "$WORK/again" "$WORK/home" "$WORK/locales"
+  # Git takes this checkout, another user's, for a source where the user's
+  # own configuration says so (it sets aside any other for a local clone).
+  printf '[safe]\n\tdirectory = *\n' >"$WORK/home/.gitconfig"
   localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 ||
     [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] || fail "localedef made no fi_FI.UTF-8"
   cat >"$WORK/again.sh" <<'SCRIPT'
 set -eu
 source=$1 commit=$2 clone=$3 out=$4 command=$5
-git -c safe.directory='*' clone -q "$source" "$clone"
+git clone -q "$source" "$clone"
 cd "$clone"
 git checkout -q "$commit"
 umask 077
@@ -124,10 +126,11 @@ SCRIPT
   [ "$status" -eq 0 ] || fail "the second release: $(tail -20 "$WORK/release.log")"
   [ "$(ls "$WORK/again")" = "$(ls "$RELEASE")" ] ||
     fail "the second release holds $(ls "$WORK/again")"
-  local file
+  local file differing=""
   for file in $(ls "$RELEASE"); do
-    cmp -s "$RELEASE/$file" "$WORK/again/$file" || fail "$file differs between the two releases"
+    cmp -s "$RELEASE/$file" "$WORK/again/$file" || differing+=" $file"
   done
+  [ -z "$differing" ] || fail "these differ between the two releases:$differing"
 }
 
 # With the release's SHA256SUMS in the project, sha256sum -c
@@ -147,14 +150,22 @@ case_sums_check_a_vendored_copy() {
     [ "$(grep -c ': OK$' "$WORK/check")" -eq "$(cd "$project" && find tools -type f | wc -l)" ] ||
       fail "$(basename "$archive"): not every file checked: $(cat "$WORK/check")"
   done
-  # From a build of this commit, installed as a project's developer does.
+  # From builds of this commit, outside a release (no SOURCE_DATE_EPOCH),
+  # installed as a project's developer does: this machine's kind and the
+  # Windows program.
   clone_here "$WORK/source"
-  (cd "$WORK/source" && cmake --preset default -DBUILD_TESTING=OFF && cmake --build --preset default &&
-    cmake --install build/default --prefix "$WORK/installed") >"$WORK/build.log" 2>&1 ||
-    fail "the build: $(tail -20 "$WORK/build.log")"
+  local preset
+  for preset in default windows; do
+    (cd "$WORK/source" && unset SOURCE_DATE_EPOCH &&
+      cmake --preset "$preset" -DBUILD_TESTING=OFF && cmake --build --preset "$preset" &&
+      cmake --install "build/$preset" --prefix "$WORK/installed") >"$WORK/build.log" 2>&1 ||
+      fail "the $preset build: $(tail -20 "$WORK/build.log")"
+  done
   cp "$RELEASE/SHA256SUMS" "$WORK/installed/"
   (cd "$WORK/installed" && sha256sum -c --ignore-missing SHA256SUMS) >"$WORK/check" 2>&1 ||
     fail "the install: $(cat "$WORK/check")"
+  [ "$(grep -c ': OK$' "$WORK/check")" -eq "$(cd "$WORK/installed" && find tools -type f | wc -l)" ] ||
+    fail "the install: not every file checked: $(cat "$WORK/check")"
   # One byte changed.
   printf 'X' | dd of="$WORK/installed/tools/zundate-linux-$(uname -m)" bs=1 seek=100 conv=notrunc 2>/dev/null
   ! (cd "$WORK/installed" && sha256sum -c --ignore-missing SHA256SUMS) >"$WORK/check" 2>&1 ||
@@ -227,10 +238,10 @@ case_readme_download_path() {
   cp "$RELEASE/zundate-$VERSION-all-machines.tar.gz" "$RELEASE/SHA256SUMS" "$project/"
   sed -n '/^### Downloading a release$/,/^### /p' "$README" | grep '^    ' | sed 's/^    //' >"$WORK/lines"
   [ -s "$WORK/lines" ] || fail "the README has no download lines"
-  while IFS= read -r line; do
-    (cd "$WORK" && PROJECT=$project && eval "$line") >"$WORK/line.log" 2>&1 </dev/null ||
-      fail "$line: $(cat "$WORK/line.log")"
-  done <"$WORK/lines"
+  # The lines in one shell, as a user types them, each to succeed.
+  (cd "$WORK" && PROJECT=$project bash -e "$WORK/lines") >"$WORK/lines.log" 2>&1 </dev/null ||
+    fail "the download lines: $(cat "$WORK/lines.log")"
+  grep -q ': OK$' "$WORK/lines.log" || fail "nothing was checked: $(cat "$WORK/lines.log")"
   (cd "$project" && make -s) >"$WORK/build.log" 2>&1 || fail "make: $(tail -20 "$WORK/build.log")"
   expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
 }

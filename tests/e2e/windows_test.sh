@@ -240,7 +240,11 @@ case_archive() {
   # Dropped into a project's tree, its copy stamps beside itself.
   set_time_format "HH:mm:ss"
   expect_run_stamps "$WORK/unpacked/$top/tools/zundate.exe" ":"
-  # Its text holds the README's Windows lines and step 3, word for word.
+  # Its text says how to check the program against a release's SHA256SUMS
+  # on Windows, and holds the README's Windows lines and step 3, word for
+  # word.
+  tr -d '\r' <"$WORK/unpacked/$top/tools/zundate.txt" | grep -qxF '    certutil -hashfile tools\zundate.exe SHA256' ||
+    fail "tools/zundate.txt says no way to check the program"
   local line
   while IFS= read -r line; do
     tr -d '\r' <"$WORK/unpacked/$top/tools/zundate.txt" | grep -qxF -- "$line" ||
