@@ -153,6 +153,9 @@ case_manual_page() {
 }
 
 case_archive() {
+  # A stage an earlier packing left, with a file of its own, adds nothing.
+  mkdir -p "$WORK/out/.stage/top/tools"
+  printf 'stray' >"$WORK/out/.stage/top/tools/stray"
   expect_archive "$BUILD" "$WORK/project" tools/zundate "tools/zundate-$KIND" tools/zundate.1
   expect_the_layout "$WORK/project/$top/tools"
   # Unpacked into a project's tree, its copy works where it lands.
