@@ -34,37 +34,39 @@ suite() {
   fi
 }
 
-# Packs the all-machines archive from the builds, then runs each case of
-# the all-machines script against it.
-all_machines_cases() {
-  local case archive status=0
-  archive=$(bash packaging/pack.sh build/all-machines "${presets[@]/#/build/}") || return 1
-  for case in $(bash tests/e2e/all_machines_test.sh --list); do
-    timeout 1800 bash tests/e2e/all_machines_test.sh "$archive" "$case"
+# Runs each case of the end-to-end script NAME (tests/e2e/NAME_test.sh,
+# its dashes as underscores) with ARGUMENT, each within an hour; a case
+# that skips (77) has said why.
+run_cases() {
+  local name=$1 argument=$2 script case status=0
+  script=tests/e2e/${name//-/_}_test.sh
+  for case in $(bash "$script" --list); do
+    timeout 3600 bash "$script" "$argument" "$case"
     case $? in
-      0 | 77) ;;  # passed, or skipped with its reason
-      *) echo "FAILED all-machines.$case"; status=1 ;;
+      0 | 77) ;;
+      *) echo "FAILED $name.$case"; status=1 ;;
     esac
   done
   return "$status"
 }
 
+# Packs the all-machines archive from the builds, then runs each case of
+# the all-machines script against it.
+all_machines_cases() {
+  local archive
+  archive=$(bash packaging/pack.sh build/all-machines "${presets[@]/#/build/}") || return 1
+  run_cases all-machines "$archive"
+}
+
 # Makes the release with HACKING.md's command, word for word, in a clone
 # of this commit, then runs each case of the release's tests against it.
 release_cases() {
-  local clone=build/release-suite command case status=0
+  local clone=build/release-suite command
   command=$(grep -m 1 '^    bash .ci/install-packages && bash packaging/release.sh' HACKING.md |
     sed 's/ *#.*//; s/^ *//')
   rm -rf "$clone"
   git clone -q . "$clone" && (cd "$clone" && eval "$command") || return 1
-  for case in $(bash tests/e2e/release_test.sh --list); do
-    timeout 3600 bash tests/e2e/release_test.sh "$clone/build/release" "$case"
-    case $? in
-      0 | 77) ;;  # passed, or skipped with its reason
-      *) echo "FAILED release.$case"; status=1 ;;
-    esac
-  done
-  return "$status"
+  run_cases release "$clone/build/release"
 }
 
 for preset in "${presets[@]}"; do
