@@ -94,7 +94,7 @@ case_native_only_skips_under_an_emulator() {
   expect_status 77 "under an emulator"
   expect_said '^skipped under qemu-aarch64: planted$' "under an emulator"
   expect_stopped "under an emulator"
-  planted native_only
+  planted native_only ZUNDATE_EMULATOR=
   expect_status 0 "without one"
   expect_went_on "without one"
 }
