@@ -19,15 +19,22 @@ wrong() {
 # Runs the planted case NAME, with the settings that follow (NAME=VALUE)
 # and, as root, AS (a command that runs it as another user, or nothing),
 # in a directory of its own, $RUN, as its TMPDIR: its status in $status,
-# its output in $RUN/out.
+# its output in $RUN/out. Another user runs a copy of the harness there,
+# since the checkout may be closed to it.
 planted() {
-  local name=$1
+  local name=$1 planted=$PLANTED
   shift
   [ -z "$RUN" ] || rm -rf "$RUN"
   RUN=$(mktemp -d "${TMPDIR:-/tmp}/zundate-harness.XXXXXX")
   chmod 777 "$RUN"
+  if [ ${#AS[@]} -gt 0 ]; then
+    mkdir "$RUN/harness"
+    cp "$(dirname "$PLANTED")"/{lib.sh,namespaces.sh,harness_planted.sh} "$RUN/harness/"
+    chmod -R a+rX "$RUN/harness"
+    planted=$RUN/harness/harness_planted.sh
+  fi
   status=0
-  "${AS[@]}" env "$@" TMPDIR="$RUN" timeout 60 bash "$PLANTED" "$name" \
+  "${AS[@]}" env "$@" TMPDIR="$RUN" timeout 60 bash "$planted" "$name" \
     >"$RUN/out" 2>&1 </dev/null || status=$?
 }
 AS=()

@@ -95,17 +95,22 @@ case_is_the_same_bytes_made_again() {
   local parent="$WORK/a much longer path/with a space" command
   command=$(release_command)
   mkdir -p "$parent" "$WORK/again" "$WORK/home" "$WORK/locales"
-  # Git takes this checkout, another user's, for a source where the user's
-  # own configuration says so (it sets aside any other for a local clone).
-  printf '[safe]\n\tdirectory = *\n' >"$WORK/home/.gitconfig"
   localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 ||
     [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] || fail "localedef made no fi_FI.UTF-8"
+  # The clone, under umask 077, by whoever can read this checkout; the
+  # release by the user of the settings.
+  cat >"$WORK/clone.sh" <<'SCRIPT'
+set -eu
+source=$1 commit=$2 clone=$3 user=$4
+umask 077
+git clone -q "$source" "$clone"
+git -C "$clone" checkout -q "$commit"
+[ -z "$user" ] || chown -R "$user" "$clone"
+SCRIPT
   cat >"$WORK/again.sh" <<'SCRIPT'
 set -eu
-source=$1 commit=$2 clone=$3 out=$4 command=$5
-git clone -q "$source" "$clone"
+clone=$1 out=$2 command=$3
 cd "$clone"
-git checkout -q "$commit"
 umask 077
 eval "$command"
 cp build/release/* "$out"
@@ -113,15 +118,18 @@ SCRIPT
   chmod -R a+rwX "$WORK"
   local settings=(env TZ=Pacific/Kiritimati LOCPATH="$WORK/locales" LANG=fi_FI.UTF-8
                   LC_ALL=fi_FI.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=15 HOME="$WORK/home")
-  set -- bash "$WORK/again.sh" "$SOURCE" "$COMMIT" "$parent/zundate" "$WORK/again" "$command"
+  local clone=$parent/zundate
   status=0
   if [ "$(id -u)" -eq 0 ]; then
     in_own_mounts sh -c 'mount -t tmpfs none "$1" && chmod 777 "$1" || exit 125
-      shift; exec "$@"' _ "$parent" \
-      setpriv --reuid=65534 --regid=65534 --clear-groups "${settings[@]}" "$@" \
-      >"$WORK/release.log" 2>&1 || status=$?
+      bash "$2" "$3" "$4" "$5" 65534:65534 || exit 1
+      shift 5; exec "$@"' _ "$parent" "$WORK/clone.sh" "$SOURCE" "$COMMIT" "$clone" \
+      setpriv --reuid=65534 --regid=65534 --clear-groups "${settings[@]}" \
+      bash "$WORK/again.sh" "$clone" "$WORK/again" "$command" >"$WORK/release.log" 2>&1 || status=$?
   else
-    "${settings[@]}" "$@" >"$WORK/release.log" 2>&1 || status=$?
+    { bash "$WORK/clone.sh" "$SOURCE" "$COMMIT" "$clone" "" &&
+      "${settings[@]}" bash "$WORK/again.sh" "$clone" "$WORK/again" "$command"; } \
+      >"$WORK/release.log" 2>&1 || status=$?
   fi
   [ "$status" -eq 0 ] || fail "the second release: $(tail -20 "$WORK/release.log")"
   [ "$(ls "$WORK/again")" = "$(ls "$RELEASE")" ] ||
