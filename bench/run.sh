@@ -36,9 +36,9 @@ done
 WORK=$(mktemp -d "$DIR/zundate-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 if [ "$QUICK" -eq 1 ]; then
-  WARMUP=3 RUNS=20 ROUNDS=2 SAMPLES=3
+  WARMUP=3 RUNS=20 ROUNDS=2 SAMPLES=3 IN_TURN_RUNS=20
 else
-  WARMUP=50 RUNS=500 ROUNDS=9 SAMPLES=21
+  WARMUP=50 RUNS=500 ROUNDS=9 SAMPLES=21 IN_TURN_RUNS=1500
 fi
 if [ -z "$OUT" ]; then
   if [ "$QUICK" -eq 1 ]; then
@@ -98,16 +98,23 @@ mkdir -p "$WORK/locales"
 localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 || true
 [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] || { echo "bench: localedef made no fi_FI.UTF-8" >&2; exit 1; }
 
-# Runs the rest in a clean environment, no locale or fi_FI.UTF-8, from
-# program NAME's own directory, where the file-work rows write their stamps.
-# Its output goes to $WORK/tool.log, shown if it fails.
+# Runs the rest in a clean environment, no locale or fi_FI.UTF-8.
+in_clean_setting() {
+  local setting=$1
+  shift
+  local settings=()
+  [ "$setting" = none ] || settings=(LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8)
+  env -i PATH=/usr/bin:/bin "${settings[@]}" "$@"
+}
+
+# Runs the rest in a clean environment from program NAME's own directory,
+# where the file-work rows write their stamps. Its output goes to
+# $WORK/tool.log, shown if it fails.
 in_setting() {
   local setting=$1 name=$2
   shift 2
   cd "$WORK/$name"
-  local settings=()
-  [ "$setting" = none ] || settings=(LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8)
-  env -i PATH=/usr/bin:/bin "${settings[@]}" "$@" >"$WORK/tool.log" 2>&1 || {
+  in_clean_setting "$setting" "$@" >"$WORK/tool.log" 2>&1 || {
     echo "bench: $1 failed for $name ($setting):" >&2
     cat "$WORK/tool.log" >&2
     exit 1
@@ -153,6 +160,13 @@ measure_wall_times() {
   done
 }
 
+# The script's and the bare shell's median wall times, run in turn one
+# start at a time, and their ratio: "SCRIPT BARE RATIO".
+script_in_turn() {
+  in_clean_setting "$1" "$PYTHON" "$BENCH/in_turn.py" "$IN_TURN_RUNS" "$WARMUP" \
+    "$WORK/script" "${COMMAND[script]}" "$WORK/bare_shell" "${COMMAND[bare_shell]}"
+}
+
 # The peak resident memory in kB (the median of a few runs).
 peak_memory() {
   local i
@@ -178,10 +192,11 @@ LIMITS=(1.10 1.10 1.1 "")
 DYNAMIC_WALL_LIMIT=0.85
 # ... and the script's wall time at most this much of the bare shell's.
 SCRIPT_WALL_LIMIT=1.10
-declare -A VALUE
+declare -A VALUE IN_TURN
 SETTINGS=(none fi_FI.UTF-8)
 for setting in "${SETTINGS[@]}"; do
   measure_wall_times "$setting"
+  IN_TURN[$setting]=$(script_in_turn "$setting")
   for name in "${NAMES[@]}"; do
     for figure in "${FIGURES[@]}"; do
       VALUE[$setting.$name.$figure]=$("$figure" "$setting" "$name")
@@ -221,9 +236,13 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
       echo "$row"
     done
     echo
-    echo "tools/zundate against the bare shell that runs the same program:" \
-      "$(ratio "${VALUE[$setting.script.wall_time]}" "${VALUE[$setting.bare_shell.wall_time]}") of its wall time," \
+    read -r script_ms bare_ms in_turn_ratio <<<"${IN_TURN[$setting]}"
+    echo "tools/zundate against the bare shell that runs the same program, the two started in turn" \
+      "$IN_TURN_RUNS times each: $in_turn_ratio of its wall time (medians $script_ms ms and $bare_ms ms)," \
       "$(ratio "${VALUE[$setting.script.system_calls]}" "${VALUE[$setting.bare_shell.system_calls]}") of its system calls."
+    if awk -v r="$in_turn_ratio" -v l="$SCRIPT_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
+      short+=("the script's wall time over $SCRIPT_WALL_LIMIT of the bare shell's, run in turn ($setting)")
+    fi
     for i in "${!FIGURES[@]}"; do
       figure=${FIGURES[$i]}
       mine=${VALUE[$setting.zundate.$figure]}
@@ -235,10 +254,6 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
         awk -v r="$(ratio "$mine" "${VALUE[$setting.dynamic_floor.$figure]}")" -v l="$DYNAMIC_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
         short+=("${HEADINGS[$i]} over $DYNAMIC_WALL_LIMIT of the dynamic floor ($setting)")
       fi
-      if [ "$figure" = wall_time ] &&
-        awk -v r="$(ratio "${VALUE[$setting.script.$figure]}" "${VALUE[$setting.bare_shell.$figure]}")" -v l="$SCRIPT_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
-        short+=("the script's ${HEADINGS[$i]} over $SCRIPT_WALL_LIMIT of the bare shell's ($setting)")
-      fi
       for peer in sh python3; do
         awk -v a="$mine" -v b="${VALUE[$setting.$peer.$figure]}" 'BEGIN { exit !(a >= b) }' &&
           short+=("${HEADINGS[$i]} not below $peer ($setting)")
@@ -248,7 +263,7 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   echo
   echo "Targets: instructions and wall time at most ${LIMITS[0]} times the floor, peak memory"
   echo "at most ${LIMITS[2]} times, wall time at most $DYNAMIC_WALL_LIMIT times the dynamic floor's,"
-  echo "and below both peers on every figure; the script's wall time at most $SCRIPT_WALL_LIMIT times the bare shell's."
+  echo "and below both peers on every figure; the script's wall time at most $SCRIPT_WALL_LIMIT times the bare shell's, the two started in turn."
   if [ ${#short[@]} -eq 0 ]; then
     echo "All met in this run."
   else
