@@ -201,13 +201,34 @@ case_build_script() {
   [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "wrote into the current directory"
 }
 
+# Sets the second build of PROJECT WAIT apart from the first: WAIT
+# seconds later, or "same-second": the first build's files dated at the
+# start of a whole second, the new stamp half a second into it. Two runs
+# at their own pace cannot be kept within one second on a busy machine.
+apart() {
+  local project=$1 wait=$2 second
+  if [ "$wait" != same-second ]; then
+    sleep "$wait"
+    return
+  fi
+  sleep 1.1
+  second=$(date +%s)
+  find "$project" -type f ! -path "$project/tools/*" -newer "$project/fpmake.pp" \
+    -exec touch -d "@$second" {} +
+  mv "$project/tools/zundate" "$project/tools/zundate.stamping"
+  printf '#!/bin/sh\n"$0.stamping" "$@" && touch -d @%s.5 "${0%%/*}/ZunDate.inc"\n' "$second" \
+    >"$project/tools/zundate"
+  chmod +x "$project/tools/zundate"
+}
+
 # fpmake: the example, built twice by "build" (everything) and by
-# "compile" (what is out of date), the second time within the same second
-# (the test build's clock says a later moment each time): "build"
-# prints each build's stamp, "compile" the first one's, as the README
-# says. What the README says of fpmake holds too: without the include
-# dependency, or with zundate as a command of the package's own, the
-# second "compile" keeps the first build's stamp even a second later.
+# "compile" (what is out of date), the second time with a stamp newer
+# than what the first build made, within the same whole second (the test
+# build's clock says a later moment each time): "build" prints each
+# build's stamp, "compile" the first one's, as the README says. What the
+# README says of fpmake holds too: without the include dependency, or
+# with zundate as a command of the package's own, the second "compile"
+# keeps the first build's stamp even a second later.
 case_fpmake_example() {
   native_only "the example runs tools/zundate itself"
   local variant command wait expected project round first program
@@ -226,7 +247,7 @@ case_fpmake_example() {
     program=$project/bin/$(fpc -iTP)-$(fpc -iTO)/hello
     first=""
     for round in 1 2; do
-      [ "$round" -eq 1 ] || sleep "$wait"
+      [ "$round" -eq 1 ] || apart "$project" "$wait"
       (cd "$project" && TZ=UTC ZUNDATE_CLOCK=$((1772874303 + round)) ./fpmake "$command") \
         >"$WORK/fpmake.log" 2>&1 ||
         fail "$variant: ./fpmake $command, build $round: $(tail -20 "$WORK/fpmake.log")"
@@ -242,10 +263,10 @@ case_fpmake_example() {
       first=$(cat "$WORK/printed")
     done
   done <<'TABLE'
-as-is            build    0    fresh
-as-is            compile  0    stale
-no-dependency    compile  1.1  stale
-package-command  compile  1.1  stale
+as-is            build    0            fresh
+as-is            compile  same-second  stale
+no-dependency    compile  1.1          stale
+package-command  compile  1.1          stale
 TABLE
 }
 
