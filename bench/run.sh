@@ -29,16 +29,16 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-for tool in gcc valgrind hyperfine strace /usr/bin/time python3 localedef; do
+for tool in gcc valgrind strace /usr/bin/time python3 localedef; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (bash .ci/install-packages)" >&2; exit 1; }
 done
 
 WORK=$(mktemp -d "$DIR/zundate-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 if [ "$QUICK" -eq 1 ]; then
-  WARMUP=3 RUNS=20 ROUNDS=2 SAMPLES=3 IN_TURN_RUNS=20
+  WARMUP=3 RUNS=20 SAMPLES=3
 else
-  WARMUP=50 RUNS=500 ROUNDS=9 SAMPLES=21 IN_TURN_RUNS=1500
+  WARMUP=50 RUNS=1000 SAMPLES=21
 fi
 if [ -z "$OUT" ]; then
   if [ "$QUICK" -eq 1 ]; then
@@ -139,32 +139,30 @@ instructions() {
   cat "$dir"/out.* | awk '/^summary:/ { sum += $2 } END { print sum }'
 }
 
-# The median wall time in milliseconds, over every run of every round.
-# The rounds take the programs in turn, so that a slow spell of a shared
-# machine falls on all of them alike (measure_wall_times runs them).
-wall_time() {
-  python3 -c 'import json, statistics, sys
-times = [t for f in sys.argv[1:] for t in json.load(open(f))["results"][0]["times"]]
-print(statistics.median(times) * 1000)' "$WORK/wall.$1.$2".*.json
-}
-
+# Starts every program in turn, one run of each at a time, RUNS times
+# after WARMUP rounds, so that a slow spell of a shared machine falls on
+# all of them alike: $WORK/wall.SETTING holds a line per round, a column
+# per program.
 measure_wall_times() {
-  local setting=$1 round name
-  for ((round = 0; round < ROUNDS; round++)); do
-    for name in "${NAMES[@]}"; do
-      command_words "$name"
-      in_setting "$setting" "$name" hyperfine -N --style none --warmup "$WARMUP" \
-        --runs "$((RUNS / ROUNDS))" --export-json "$WORK/wall.$setting.$name.$round.json" \
-        "$(printf '%q ' "${WORDS[@]}")"
-    done
-  done
+  local name commands=()
+  for name in "${NAMES[@]}"; do commands+=("$WORK/$name" "${COMMAND[$name]}"); done
+  in_setting "$1" floor "$PYTHON" "$BENCH/in_turn.py" "$RUNS" "$WARMUP" "$WORK/wall.$1" "${commands[@]}"
 }
 
-# The script's and the bare shell's median wall times, run in turn one
-# start at a time, and their ratio: "SCRIPT BARE RATIO".
-script_in_turn() {
-  in_clean_setting "$1" "$PYTHON" "$BENCH/in_turn.py" "$IN_TURN_RUNS" "$WARMUP" \
-    "$WORK/script" "${COMMAND[script]}" "$WORK/bare_shell" "${COMMAND[bare_shell]}"
+# The column of program NAME in the wall times.
+column_of() {
+  local i
+  for i in "${!NAMES[@]}"; do [ "${NAMES[$i]}" != "$1" ] || echo $((i + 1)); done
+}
+
+# The median wall time of program NAME in milliseconds.
+wall_time() { awk -v c="$(column_of "$2")" '{ print $c }' "$WORK/wall.$1" | median; }
+
+# The median, over the rounds, of NAME's wall time to OTHER's in the same
+# round: the ratio of the wall time column.
+wall_ratio() {
+  awk -v a="$(column_of "$2")" -v b="$(column_of "$3")" '{ print $a / $b }' "$WORK/wall.$1" |
+    median | awk '{ printf "%.2f", $1 }'
 }
 
 # The peak resident memory in kB (the median of a few runs).
@@ -192,11 +190,10 @@ LIMITS=(1.10 1.10 1.1 "")
 DYNAMIC_WALL_LIMIT=0.85
 # ... and the script's wall time at most this much of the bare shell's.
 SCRIPT_WALL_LIMIT=1.10
-declare -A VALUE IN_TURN
+declare -A VALUE
 SETTINGS=(none fi_FI.UTF-8)
 for setting in "${SETTINGS[@]}"; do
   measure_wall_times "$setting"
-  IN_TURN[$setting]=$(script_in_turn "$setting")
   for name in "${NAMES[@]}"; do
     for figure in "${FIGURES[@]}"; do
       VALUE[$setting.$name.$figure]=$("$figure" "$setting" "$name")
@@ -206,6 +203,17 @@ for setting in "${SETTINGS[@]}"; do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# FIGURE of program NAME as a ratio to OTHER's in SETTING; for the wall
+# time, round by round.
+figure_ratio() {
+  local setting=$1 name=$2 other=$3 figure=$4
+  if [ "$figure" = wall_time ]; then
+    wall_ratio "$setting" "$name" "$other"
+  else
+    ratio "${VALUE[$setting.$name.$figure]}" "${VALUE[$setting.$other.$figure]}"
+  fi
+}
+over() { awk -v r="$1" -v l="$2" 'BEGIN { exit !(r > l) }'; }
 shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%.3f", v }'; }
 
 # The table, and whether zundate meets its targets.
@@ -217,8 +225,8 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   echo "with the stamps on $(df --output=fstype "$WORK" | tail -n 1)."
   echo "Each cell is the ratio to the floor in the same run, then the figure itself."
   echo "Instructions: valgrind --tool=callgrind \"I refs\", children and exec'd images included."
-  echo "Wall time: hyperfine, the median of $RUNS runs in $ROUNDS rounds that take the programs in turn,"
-  echo "each after $WARMUP warm-up runs."
+  echo "Wall time: the median of $RUNS rounds, after $WARMUP, each starting every program once in turn"
+  echo "(bench/in_turn.py); its ratio is the median of the ratios to the floor's run of the same round."
   echo "Peak memory: /usr/bin/time -v, maximum resident set size. System calls: strace -c -f."
   short=()
   for setting in "${SETTINGS[@]}"; do
@@ -231,27 +239,24 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
       row="| ${LABEL[$name]} |"
       for i in "${!FIGURES[@]}"; do
         value=${VALUE[$setting.$name.${FIGURES[$i]}]}
-        row+=" $(ratio "$value" "${VALUE[$setting.floor.${FIGURES[$i]}]}") ($(shown "$value")${UNITS[$i]}) |"
+        row+=" $(figure_ratio "$setting" "$name" floor "${FIGURES[$i]}") ($(shown "$value")${UNITS[$i]}) |"
       done
       echo "$row"
     done
     echo
-    read -r script_ms bare_ms in_turn_ratio <<<"${IN_TURN[$setting]}"
-    echo "tools/zundate against the bare shell that runs the same program, the two started in turn" \
-      "$IN_TURN_RUNS times each: $in_turn_ratio of its wall time (medians $script_ms ms and $bare_ms ms)," \
-      "$(ratio "${VALUE[$setting.script.system_calls]}" "${VALUE[$setting.bare_shell.system_calls]}") of its system calls."
-    if awk -v r="$in_turn_ratio" -v l="$SCRIPT_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
-      short+=("the script's wall time over $SCRIPT_WALL_LIMIT of the bare shell's, run in turn ($setting)")
-    fi
+    script_wall=$(figure_ratio "$setting" script bare_shell wall_time)
+    echo "tools/zundate against the bare shell that runs the same program:" \
+      "$script_wall of its wall time," \
+      "$(figure_ratio "$setting" script bare_shell system_calls) of its system calls."
+    ! over "$script_wall" "$SCRIPT_WALL_LIMIT" ||
+      short+=("the script's wall time over $SCRIPT_WALL_LIMIT of the bare shell's ($setting)")
     for i in "${!FIGURES[@]}"; do
       figure=${FIGURES[$i]}
       mine=${VALUE[$setting.zundate.$figure]}
-      if [ -n "${LIMITS[$i]}" ] &&
-        awk -v r="$(ratio "$mine" "${VALUE[$setting.floor.$figure]}")" -v l="${LIMITS[$i]}" 'BEGIN { exit !(r > l) }'; then
+      if [ -n "${LIMITS[$i]}" ] && over "$(figure_ratio "$setting" zundate floor "$figure")" "${LIMITS[$i]}"; then
         short+=("${HEADINGS[$i]} over ${LIMITS[$i]} ($setting)")
       fi
-      if [ "$figure" = wall_time ] &&
-        awk -v r="$(ratio "$mine" "${VALUE[$setting.dynamic_floor.$figure]}")" -v l="$DYNAMIC_WALL_LIMIT" 'BEGIN { exit !(r > l) }'; then
+      if [ "$figure" = wall_time ] && over "$(figure_ratio "$setting" zundate dynamic_floor "$figure")" "$DYNAMIC_WALL_LIMIT"; then
         short+=("${HEADINGS[$i]} over $DYNAMIC_WALL_LIMIT of the dynamic floor ($setting)")
       fi
       for peer in sh python3; do
@@ -263,7 +268,7 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   echo
   echo "Targets: instructions and wall time at most ${LIMITS[0]} times the floor, peak memory"
   echo "at most ${LIMITS[2]} times, wall time at most $DYNAMIC_WALL_LIMIT times the dynamic floor's,"
-  echo "and below both peers on every figure; the script's wall time at most $SCRIPT_WALL_LIMIT times the bare shell's, the two started in turn."
+  echo "and below both peers on every figure; the script's wall time at most $SCRIPT_WALL_LIMIT times the bare shell's."
   if [ ${#short[@]} -eq 0 ]; then
     echo "All met in this run."
   else
