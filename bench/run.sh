@@ -98,23 +98,16 @@ mkdir -p "$WORK/locales"
 localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 || true
 [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] || { echo "bench: localedef made no fi_FI.UTF-8" >&2; exit 1; }
 
-# Runs the rest in a clean environment, no locale or fi_FI.UTF-8.
-in_clean_setting() {
-  local setting=$1
-  shift
-  local settings=()
-  [ "$setting" = none ] || settings=(LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8)
-  env -i PATH=/usr/bin:/bin "${settings[@]}" "$@"
-}
-
-# Runs the rest in a clean environment from program NAME's own directory,
-# where the file-work rows write their stamps. Its output goes to
-# $WORK/tool.log, shown if it fails.
+# Runs the rest in a clean environment, no locale or fi_FI.UTF-8, from
+# program NAME's own directory, where the file-work rows write their stamps.
+# Its output goes to $WORK/tool.log, shown if it fails.
 in_setting() {
   local setting=$1 name=$2
   shift 2
   cd "$WORK/$name"
-  in_clean_setting "$setting" "$@" >"$WORK/tool.log" 2>&1 || {
+  local settings=()
+  [ "$setting" = none ] || settings=(LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8)
+  env -i PATH=/usr/bin:/bin "${settings[@]}" "$@" >"$WORK/tool.log" 2>&1 || {
     echo "bench: $1 failed for $name ($setting):" >&2
     cat "$WORK/tool.log" >&2
     exit 1

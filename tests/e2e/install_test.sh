@@ -77,7 +77,7 @@ readme_step_1() {
 }
 
 # The version of the build, as its archives name it.
-VERSION=$(sed -n 's/^project(zundate VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$README")/CMakeLists.txt")
+VERSION=$(project_version)
 
 # The install, as the README gives it, puts the layout into PROJECT/tools,
 # also over a copy from before the script, whose tools/zundate was the
@@ -176,11 +176,8 @@ case_archive() {
   expect_run_stamps_now "$WORK/My Project/tools/ZunDate.inc" ":" "${VENDORED[@]}"
 }
 
-# The README's third step, as it stands: its lines from the .gitattributes
-# one to the git add that records the run bits.
-readme_commit_step() {
-  sed -n '/-text. >>\.gitattributes$/,/^ *git add -f --chmod=+x /p' "$README" | sed 's/^ *//'
-}
+# The README's step 3, each line as a user types it.
+readme_commit_step() { readme_step_3 | sed 's/^ *//'; }
 
 # Runs each line of STEP in DIRECTORY, as a user types them: each must
 # succeed, not only the last.

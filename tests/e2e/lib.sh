@@ -29,6 +29,17 @@ read -ra EMU <<<"${ZUNDATE_EMULATOR:-}"
 MACHINES_LIST=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../cmake" && pwd)/machines.txt
 machine_rows() { awk '!/^#/ && NF' "$MACHINES_LIST"; }
 
+# The README's step 3 ($README), its lines as they stand there: from the
+# .gitattributes line to the git add that records the run bits.
+readme_step_3() {
+  sed -n '/-text. >>\.gitattributes$/,/^ *git add -f --chmod=+x /p' "$README"
+}
+
+# The project's version, from its one home, project() in CMakeLists.txt.
+project_version() {
+  sed -n 's/^project(zundate VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$MACHINES_LIST")/../CMakeLists.txt"
+}
+
 # The case needs programs run without an emulator: under one it ends
 # here, skipped (status 77), saying WHY.
 native_only() {

@@ -11,7 +11,7 @@
 
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 README=$SOURCE/README.md
-VERSION=$(sed -n 's/^project(zundate VERSION \([0-9.]*\) .*/\1/p' "$SOURCE/CMakeLists.txt")
+VERSION=$(project_version)
 COMMIT=$(git -C "$SOURCE" rev-parse HEAD)
 
 setup() {
@@ -141,6 +141,17 @@ SCRIPT
   [ -z "$differing" ] || fail "these differ between the two releases:$differing"
 }
 
+# With the release's SHA256SUMS copied into PROJECT, sha256sum -c
+# --ignore-missing there passes and checks every file of its tools/.
+expect_sums_check() {
+  local project=$1 what=$2
+  cp "$RELEASE/SHA256SUMS" "$project/"
+  (cd "$project" && sha256sum -c --ignore-missing SHA256SUMS) >"$WORK/check" 2>&1 ||
+    fail "$what: $(cat "$WORK/check")"
+  [ "$(grep -c ': OK$' "$WORK/check")" -eq "$(cd "$project" && find tools -type f | wc -l)" ] ||
+    fail "$what: not every file checked: $(cat "$WORK/check")"
+}
+
 # With the release's SHA256SUMS in the project, sha256sum -c
 # --ignore-missing checks the vendored copy, whichever archive it came
 # from, and one installed from a build of the same commit; a copy with
@@ -152,11 +163,7 @@ case_sums_check_a_vendored_copy() {
     mkdir -p "$project"
     cmake -E tar xf "$archive" >/dev/null && mv zundate-*/tools "$project/" && rm -rf zundate-* ||
       fail "cannot unpack $archive"
-    cp "$RELEASE/SHA256SUMS" "$project/"
-    (cd "$project" && sha256sum -c --ignore-missing SHA256SUMS) >"$WORK/check" 2>&1 ||
-      fail "$(basename "$archive"): $(cat "$WORK/check")"
-    [ "$(grep -c ': OK$' "$WORK/check")" -eq "$(cd "$project" && find tools -type f | wc -l)" ] ||
-      fail "$(basename "$archive"): not every file checked: $(cat "$WORK/check")"
+    expect_sums_check "$project" "$(basename "$archive")"
   done
   # From builds of this commit, outside a release (no SOURCE_DATE_EPOCH),
   # installed as a project's developer does: this machine's kind and the
@@ -169,11 +176,7 @@ case_sums_check_a_vendored_copy() {
       cmake --install "build/$preset" --prefix "$WORK/installed") >"$WORK/build.log" 2>&1 ||
       fail "the $preset build: $(tail -20 "$WORK/build.log")"
   done
-  cp "$RELEASE/SHA256SUMS" "$WORK/installed/"
-  (cd "$WORK/installed" && sha256sum -c --ignore-missing SHA256SUMS) >"$WORK/check" 2>&1 ||
-    fail "the install: $(cat "$WORK/check")"
-  [ "$(grep -c ': OK$' "$WORK/check")" -eq "$(cd "$WORK/installed" && find tools -type f | wc -l)" ] ||
-    fail "the install: not every file checked: $(cat "$WORK/check")"
+  expect_sums_check "$WORK/installed" "the install"
   # One byte changed.
   printf 'X' | dd of="$WORK/installed/tools/zundate-linux-$(uname -m)" bs=1 seek=100 conv=notrunc 2>/dev/null
   ! (cd "$WORK/installed" && sha256sum -c --ignore-missing SHA256SUMS) >"$WORK/check" 2>&1 ||

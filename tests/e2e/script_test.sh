@@ -90,9 +90,14 @@ expect_stamped_by_itself() {
   [ ! -s "$WORK/stdout" ] || fail "$what: stdout: $(cat "$WORK/stdout")"
   [ "$(cat "$WORK/stderr")" = "$line" ] || fail "$what: said $(cat "$WORK/stderr")"
   [ ! -e "$WORK/ran" ] || fail "$what: ran $(cat "$WORK/ran")"
-  [[ $(stamp_literal "$directory/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
-    fail "$what: no stamp in $directory"
+  expect_a_stamp_of_its_own "$what" "$directory/ZunDate.inc"
   expect_no_leftovers "$what" "$directory"
+}
+
+# STAMP is one the script wrote by itself: a time of two-digit fields
+# joined by ':'.
+expect_a_stamp_of_its_own() {
+  [[ $(stamp_literal "$2" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "$1: no stamp at $2"
 }
 
 # Nothing of the script's own is left in DIRECTORY.
@@ -196,7 +201,7 @@ case_a_kind_the_kernel_cannot_run() {
     "tools/zundate-linux-aarch64 is missing, tools/zundate-linux-arm cannot be run here")" ] ||
     fail "said $(cat "$WORK/stderr")"
   [ "$(wc -l <"$WORK/stderr")" -le 2 ] || fail "said $(cat "$WORK/stderr")"
-  [[ $(stamp_literal "$TOOLS/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "no stamp"
+  expect_a_stamp_of_its_own "a kind it cannot run" "$TOOLS/ZunDate.inc"
 }
 
 # Every way of starting the script runs the program beside the script
@@ -555,7 +560,7 @@ case_temporary_name_is_its_own() {
     run timeout 10 "${AS_PROCESS_1[@]}" sh -c 'exec "$@"' _ tools/zundate
     [ "$status" -eq 0 ] || fail "$what: exit status $status: $(cat "$WORK/stderr")"
     [ "$(wc -l <"$WORK/stderr")" -eq 1 ] || fail "$what: said $(cat "$WORK/stderr")"
-    [[ $(stamp_literal "$TOOLS/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "$what: no stamp"
+    expect_a_stamp_of_its_own "$what" "$TOOLS/ZunDate.inc"
     expect_bytes "$WORK/victim" victim
     [ ! -e "$WORK/nothing" ] || fail "$what: wrote through the link"
     case $what in
@@ -706,9 +711,7 @@ case_stamp_it_may_not_write() {
       stamp) expect_bytes "$TOOLS/ZunDate.inc" earlier ;;
       name) [ -d "$TOOLS/ZunDate.inc" ] && [ -z "$(ls -A "$TOOLS/ZunDate.inc")" ] ||
               fail "wrote into the directory at the stamp's name" ;;
-      writable-stamp)
-        [[ $(stamp_literal "$TOOLS/ZunDate.inc" 4) =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
-          fail "the writable stamp in a read-only directory was not written" ;;
+      writable-stamp) expect_a_stamp_of_its_own "a writable stamp in a read-only directory" "$TOOLS/ZunDate.inc" ;;
     esac
     [ "$(ls -A "$TOOLS" | sort | tr '\n' ' ')" = "ZunDate.inc zundate " ] ||
       [ "$what" = directory ] || fail "$what: left $(ls -A "$TOOLS")"

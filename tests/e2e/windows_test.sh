@@ -249,7 +249,7 @@ case_archive() {
   while IFS= read -r line; do
     tr -d '\r' <"$WORK/unpacked/$top/tools/zundate.txt" | grep -qxF -- "$line" ||
       fail "tools/zundate.txt lacks the README's line: $line"
-  done < <(readme_windows_lines; readme_commit_lines)
+  done < <(readme_windows_lines; readme_step_3)
 }
 
 # Makes $WORK/run anew with the directory DIR in it, or, for "cut", one
@@ -409,11 +409,6 @@ build_start_as() {
 # The README's Windows lines, "TOOL LINE" each, as they stand.
 readme_windows_lines() {
   grep -E '^    (Lazarus|Delphi|fpmake|make|\.bat)  +' "$README" || fail "the README has no Windows lines"
-}
-
-# The README's step 3, as it stands.
-readme_commit_lines() {
-  sed -n '/-text. >>\.gitattributes$/,/^ *git add -f --chmod=+x /p' "$README"
 }
 
 # Each README line for a Windows build tool, started as that tool starts
