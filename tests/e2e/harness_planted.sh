@@ -46,6 +46,15 @@ case_fails_with_a_job_running() {
   went_on
 }
 
+# Waits for a build that fails the case where it fails, and that, as
+# lazbuild does, takes the checker's signal itself and ends with a status
+# of its own; it says when it has started.
+case_interrupted() {
+  sh -c 'trap "exit 2" HUP INT TERM; : >"$1"; sleep 60' _ "$WORK/../started" ||
+    fail "the build failed"
+  went_on
+}
+
 # A machine kind changed in a mount namespace of the case's own, held
 # until $WORK/../release appears: it says when it is in place.
 case_own_mounts_held() {

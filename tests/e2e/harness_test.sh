@@ -153,6 +153,38 @@ case_a_failing_case_ends() {
   ! running "$job" || { kill "$job"; wrong "its job $job runs on"; }
 }
 
+# A case interrupted, its whole process group signalled as a terminal's
+# ^C or a hang-up does, ends by the signal's status and leaves no work
+# directory behind.
+case_an_interrupted_case_leaves_nothing() {
+  command -v setsid >/dev/null || wrong "setsid is missing"
+  local signal code pid tries
+  while read -r signal code; do
+    [ -z "$RUN" ] || rm -rf "$RUN"
+    RUN=$(mktemp -d "${TMPDIR:-/tmp}/zundate-harness.XXXXXX")
+    # A job of this shell ignores SIGINT: the case takes it as it does at
+    # a terminal.
+    TMPDIR=$RUN setsid env --default-signal=INT bash "$PLANTED" interrupted \
+      >"$RUN/out" 2>&1 </dev/null &
+    pid=$!
+    tries=0
+    while [ ! -e "$RUN/started" ]; do
+      [ $((tries += 1)) -le 1000 ] || { kill -KILL -- "-$pid"; wrong "$signal: the case did not start"; }
+      sleep 0.01
+    done
+    kill -s "$signal" -- "-$pid"
+    status=0
+    wait "$pid" || status=$?
+    expect_status "$code" "$signal"
+    expect_stopped "$signal"
+    expect_work_directory removed "$signal"
+  done <<'TABLE'
+INT   130
+TERM  143
+HUP   129
+TABLE
+}
+
 # The machine kind changed in a case's own mount namespace stays there,
 # also where /proc is a shared mount (systemd's default): outside, the
 # kernel's own kind shows all the while.

@@ -62,6 +62,10 @@ e2e_main() {
   E2E_SHELL=$BASHPID
   trap 'e2e_finish $?' EXIT
   trap 'exit 1' USR1  # a fail in a subshell (see fail)
+  # A case interrupted by ^C has found nothing to look at: it leaves
+  # nothing behind, also where a program it waited for took the signal
+  # itself and failed. (bash ends a case by a hang-up or TERM at once.)
+  trap 'INTERRUPTED=1 && exit 130' INT
   setup "${@:1:$#-1}"
   "case_$name"
   [ ! -e "$WORK/.failed" ] || exit 1
@@ -70,15 +74,16 @@ e2e_main() {
 
 e2e_finish() {
   local status=$1
-  # A job that fails while the case ends must not cut the finish short.
-  trap '' USR1
+  # A job that fails while the case ends, or a second ^C, must not cut
+  # the finish short.
+  trap '' USR1 INT
   # No process of the case outlives it: a failed case ends at once, also
   # where a job of its own would have run on (a reader waiting for runs
   # that ended early).
   # shellcheck disable=SC2046
   kill $(descendants_of "$E2E_SHELL") 2>/dev/null
   [ ! -e "$WORK/.failed" ] || status=1
-  if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then  # passed, or skipped
+  if [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || [ -n "${INTERRUPTED-}" ]; then
     rm -rf "$WORK"
   else
     echo "kept the work directory: $WORK" >&2
