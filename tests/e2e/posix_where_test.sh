@@ -49,16 +49,17 @@ case_missing_directory() {
   [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
 }
 
-# Started from a copy in memory, the program has no directory: nothing is
-# written, neither at the root nor in the current directory.
+# Started from a copy in memory, the program has no directory: it opens
+# no stamp anywhere, neither at the root nor in the current directory, as
+# strace(1) sees its calls (whatever other runs left in "/").
 case_memory_file_start() {
   native_only "the emulator runs programs from files only"
-  [ ! -e /ZunDate.inc ] || fail "/ZunDate.inc is there already: remove it first"
+  command -v strace >/dev/null || fail "strace is missing"
   mkdir "$WORK/current"
   cd "$WORK/current" || fail "no directory"
-  run "$MEMFD_START" "$ZUNDATE"
+  run strace -f -qq -o "$WORK/trace" -e trace=open,openat,creat "$MEMFD_START" "$ZUNDATE"
   expect_silent_success
-  [ ! -e /ZunDate.inc ] || { rm -f /ZunDate.inc; fail "wrote /ZunDate.inc"; }
+  ! grep 'ZunDate\.inc' "$WORK/trace" || fail "opened a stamp: $(grep 'ZunDate\.inc' "$WORK/trace")"
   [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "a stamp was written"
 }
 

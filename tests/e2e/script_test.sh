@@ -27,8 +27,24 @@ STUBS="$(machine_rows | awk '{ print $2 }' | tr '\n' ' ')zundate-Darwin-arm64 zu
 # A machine that no kind of the list claims: it gets the script's stamp.
 UNCLAIMED=s390x
 
-# The shells a machine may have as sh.
-SHELLS="dash bash+--posix busybox+sh"
+# The shells a machine may have as sh, each with its arguments joined by
+# "+": Debian's own, busybox's, and those of other systems (yash, mksh,
+# zsh in sh mode, posh).
+SHELLS="dash bash+--posix busybox+sh yash mksh zsh+--emulate+sh posh"
+
+# What SHELL itself says on standard error, started as COMMAND... starts
+# it, before it reads a line of the script: mksh warns of a locale of the
+# caller's that is not there. Its words name the script by the path it is
+# given, here tools/zundate of a project with nothing else in it.
+shell_says() {
+  local shell=$1
+  shift
+  rm -rf "$WORK/silent"
+  mkdir -p "$WORK/silent/tools"
+  : >"$WORK/silent/tools/zundate"
+  # shellcheck disable=SC2086
+  (cd "$WORK/silent" && "$@" ${shell//+/ } tools/zundate 2>&1 >/dev/null)
+}
 
 # Puts into DIRECTORY a stub of each name of STUBS, which notes MARK (a
 # word, if given) and its name, and its arguments, in $WORK/ran, and, as
@@ -61,8 +77,8 @@ tools_but() {
   local directory=$1 tool
   shift
   mkdir -p "$directory"
-  for tool in sh dash bash busybox readlink ls uname locale date mkdir mv rm rmdir cat sleep; do
-    [[ " $* " == *" $tool "* ]] || ln -sf "$(command -v "$tool")" "$directory/$tool"
+  for tool in sh dash bash busybox yash mksh zsh posh readlink ls uname locale od wc printf kill date mkdir mv rm rmdir cat sleep; do
+    [[ " $* " == *" $tool "* ]] || ln -sf "$(type -P "$tool")" "$directory/$tool"
   done
 }
 
@@ -183,25 +199,55 @@ case_kinds_the_kernel_also_runs() {
 }
 
 # Where the kernel does not run that kind after all, the script stamps by
-# itself, and its line names both programs it tried.
+# itself under each shell, and says so in its one line, which names both
+# programs it tried: what the shell itself makes of the program (its
+# complaint, a status of its own, a try at it as a script) stays unseen.
 case_a_kind_the_kernel_cannot_run() {
   command -v unshare >/dev/null || fail "unshare is missing"
   on_a_kernel_of aarch64 true 2>/dev/null || {
     echo "skipped: no binfmt_misc of a user namespace's own (Linux 6.7 and later have one)"
     exit 77
   }
-  # The first bytes of a 32-bit ARM program: ELF, 32-bit, machine 40.
-  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\050\000' \
+  # The first bytes of a 32-bit ARM program: ELF, 32-bit, machine 40, and
+  # a line end, where a shell taking it for a script reads on.
+  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\050\000\n(x\n' \
     >"$TOOLS/zundate-linux-arm"
   chmod +x "$TOOLS/zundate-linux-arm"
   cd "$PROJECT" || fail "no project"
-  run on_a_kernel_of aarch64 tools/zundate
-  [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$WORK/stderr")"
-  [ "$(tail -n 1 "$WORK/stderr")" = "$(fallback_line "Linux aarch64" \
-    "tools/zundate-linux-aarch64 is missing, tools/zundate-linux-arm cannot be run here")" ] ||
-    fail "said $(cat "$WORK/stderr")"
-  [ "$(wc -l <"$WORK/stderr")" -le 2 ] || fail "said $(cat "$WORK/stderr")"
-  expect_a_stamp_of_its_own "a kind it cannot run" "$TOOLS/ZunDate.inc"
+  local shell
+  for shell in $SHELLS; do
+    rm -f "$TOOLS/ZunDate.inc"
+    # shellcheck disable=SC2086
+    run on_a_kernel_of aarch64 ${shell//+/ } tools/zundate
+    [ "$status" -eq 0 ] || fail "$shell: exit status $status: $(cat "$WORK/stderr")"
+    [ "$(cat "$WORK/stderr")" = "$(fallback_line "Linux aarch64" \
+      "tools/zundate-linux-aarch64 is missing, tools/zundate-linux-arm cannot be run here")" ] ||
+      fail "$shell: said $(cat "$WORK/stderr")"
+    expect_a_stamp_of_its_own "$shell, a kind it cannot run" "$TOOLS/ZunDate.inc"
+  done
+}
+
+# The program of a kind the kernel also runs ends as the program does:
+# with its report and status 1 where the run fails (the year 10000), the
+# report passed on byte for byte, and no stamp of the script's own.
+case_also_kinds_report_passes_through() {
+  needs_own_mounts
+  cp "$TEST_BUILD" "$TOOLS/zundate-linux-i386"
+  TZ=UTC ZUNDATE_CLOCK=253402300800 run "$TOOLS/zundate-linux-i386"
+  [ "$status" -eq 1 ] && [ -s "$WORK/stderr" ] || fail "the year 10000 made no report: this case proves nothing"
+  mv "$WORK/stderr" "$WORK/program.stderr"
+  cd "$PROJECT" || fail "no project"
+  local shell
+  for shell in $SHELLS; do
+    rm -f "$TOOLS/ZunDate.inc"
+    # shellcheck disable=SC2086
+    TZ=UTC ZUNDATE_CLOCK=253402300800 run as_machine proc Linux x86_64 ${shell//+/ } tools/zundate
+    [ "$status" -eq 1 ] || fail "$shell: status $status: $(cat "$WORK/stderr")"
+    [ ! -s "$WORK/stdout" ] || fail "$shell: stdout: $(cat "$WORK/stdout")"
+    cmp -s "$WORK/stderr" "$WORK/program.stderr" ||
+      fail "$shell: said $(od -c "$WORK/stderr" | head -5), the program $(od -c "$WORK/program.stderr" | head -5)"
+    expect_emptied_stamp "$TOOLS/ZunDate.inc" "$shell"
+  done
 }
 
 # Every way of starting the script runs the program beside the script
@@ -232,6 +278,7 @@ link-on-path      zundate-linux-x86_64        PATH=bin:$PATH zundate
 link-to-a-link    zundate-linux-x86_64        bin/chain
 relative-link     zundate-linux-x86_64        bin/relative
 link-in-root      zundate-linux-x86_64        cd project && ./zundate
+bare-name         zundate-linux-x86_64        cd project/tools && sh zundate
 dash-on-path      lead:zundate-linux-x86_64   PATH=-lead/proj/tools:$PATH zundate
 dash-by-execve    lead:zundate-linux-x86_64   env -- -lead/proj/tools/zundate
 TABLE
@@ -407,18 +454,24 @@ TABLE
 }
 
 # Compiles into $WORK/locales the locales the separator cases use:
-# fi_FI.UTF-8 and ja_JP.UTF-8 from the system's sources, and locales of
+# fi_FI.UTF-8, ja_JP.UTF-8 and zh_CN.UTF-8 (whose formats join the fields
+# by a character of three bytes) from the system's sources, and locales of
 # LC_TIME alone whose time formats join the fields by a tab, by nothing,
 # by two bytes, by a quote, by ISO-8859-1's middle dot, by %r (whose
-# 12-hour format joins them by "."), by "%", by a line end, and by "."
-# between fields with modifiers, flags and widths.
+# 12-hour format joins them by "."), by "." after a 12-hour %l, by "%", by
+# a line end, and by "." between fields with modifiers, flags and widths;
+# and timeonly, fi_FI.UTF-8's time category without any other.
 make_separator_locales() {
   mkdir -p "$WORK/locales"
-  localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1
-  localedef -i ja_JP -f UTF-8 "$WORK/locales/ja_JP.UTF-8" >/dev/null 2>&1
-  [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] && [ -f "$WORK/locales/ja_JP.UTF-8/LC_TIME" ] ||
-    fail "localedef made no fi_FI.UTF-8 or ja_JP.UTF-8"
   local name charmap t_fmt t_fmt_ampm
+  for name in fi_FI ja_JP zh_CN; do
+    localedef -i "$name" -f UTF-8 "$WORK/locales/$name.UTF-8" >/dev/null 2>&1
+    [ -f "$WORK/locales/$name.UTF-8/LC_TIME" ] || fail "localedef made no $name.UTF-8"
+  done
+  # fi_FI.UTF-8's LC_TIME alone, no other category: a locale the program
+  # loads, and locale(1) named by LC_ALL would not.
+  mkdir -p "$WORK/locales/timeonly"
+  cp "$WORK/locales/fi_FI.UTF-8/LC_TIME" "$WORK/locales/timeonly/"
   while read -r name charmap t_fmt t_fmt_ampm; do
     make_locale "$name" "$charmap" "$t_fmt" "$t_fmt_ampm"
   done <<'TABLE'
@@ -428,6 +481,7 @@ two       UTF-8       %H<U00E9>%M<U00E9>%S
 quote     UTF-8       %H<U0027>%M<U0027>%S
 middot    ISO-8859-1  %H<U00B7>%M<U00B7>%S
 ampm      UTF-8       %r                    %I.%M.%S<U0020>%p
+twelve    UTF-8       %l.%M.%S<U0020>%p
 percent   UTF-8       %H%%%M%%%S
 newline   UTF-8       %H%n%M%n%S
 modified  UTF-8       %OH.%-M.%_3S
@@ -444,8 +498,9 @@ case_separator_by_itself_is_the_programs() {
   local seconds=1772874303 expected=$WORK/expected locale variables shell separator
   stopped_date "$WORK/stopped" "$seconds"
   cd "$PROJECT" || fail "no project"
-  for locale in C C.UTF-8 fi_FI.UTF-8 ja_JP.UTF-8 tab none two quote middot ampm percent newline modified; do
-    for variables in "LC_ALL=$locale" "LC_ALL= LC_TIME=$locale LC_CTYPE=xx_XX.UTF-8" "LC_ALL= LANG=$locale"; do
+  for locale in C C.UTF-8 fi_FI.UTF-8 ja_JP.UTF-8 zh_CN.UTF-8 timeonly tab none two quote middot ampm twelve percent newline modified; do
+    for variables in "LC_ALL=$locale" "LC_ALL= LC_TIME=$locale LC_CTYPE=xx_XX.UTF-8" "LC_ALL= LANG=$locale" \
+      "LC_ALL=$locale LC_TIME=C LANG=C" "LC_ALL= LC_TIME=$locale LANG=C"; do
       # shellcheck disable=SC2086
       programs_stamp "$expected" "$seconds" LOCPATH="$WORK/locales" $variables
       separator=$(stamp_literal "$expected" 4)
@@ -461,7 +516,9 @@ case_separator_by_itself_is_the_programs() {
         # shellcheck disable=SC2086
         TZ=UTC LOCPATH=$WORK/locales run env PATH="$WORK/stopped:$PATH" $variables ${shell//+/ } tools/zundate
         [ "$status" -eq 0 ] || fail "$locale by $variables, $shell: status $status"
-        [ "$(cat "$WORK/stderr")" = "$(fallback_line "Linux $(uname -m)" \
+        # shellcheck disable=SC2086
+        [ "$(cat "$WORK/stderr")" = "$(shell_says "$shell" env LOCPATH="$WORK/locales" $variables
+          fallback_line "Linux $(uname -m)" \
           "tools/zundate-linux-$(uname -m) is missing" \
           "stamping with date(1), $separator between the time fields")" ] ||
           fail "$locale by $variables, $shell: said $(cat "$WORK/stderr")"
@@ -472,27 +529,55 @@ case_separator_by_itself_is_the_programs() {
   done
 }
 
-# Where locale(1) is not there, fails, or prints what is no time format,
-# the separator is ':'.
+# Where locale(1) is not there, fails, prints what is no time format (a
+# NUL byte among it), or does not answer at all, the separator is ':',
+# under each shell, and the line is the script's alone: a locale(1) that
+# hangs is given up within a few seconds. The hanging ones run at once,
+# each in a project of its own.
 case_separator_without_a_locale_program() {
   make_separator_locales
-  local seconds=1772874303 locale expected
+  local seconds=1772874303 locale shell project started
   stopped_date "$WORK/stopped" "$seconds"
   tools_but "$WORK/stopped" locale date
-  mkdir -p "$WORK/failing" "$WORK/junk"
+  mkdir -p "$WORK/failing" "$WORK/junk" "$WORK/nul" "$WORK/hanging"
   printf '#!/bin/sh\necho "locale: out of order" >&2\nexit 1\n' >"$WORK/failing/locale"
   printf '#!/bin/sh\necho "t_fmt=%%H.%%M.%%S"\necho "what is this"\n' >"$WORK/junk/locale"
-  chmod +x "$WORK/failing/locale" "$WORK/junk/locale"
+  printf '#!/bin/sh\nprintf "t_fmt_\\000x=\\"%%%%H.%%%%M\\"\\n\\000\\n"\n' >"$WORK/nul/locale"
+  printf '#!/bin/sh\nexec sleep 1000\n' >"$WORK/hanging/locale"
+  chmod +x "$WORK"/{failing,junk,nul,hanging}/locale
   programs_stamp "$WORK/expected" "$seconds"
-  cd "$PROJECT" || fail "no project"
-  for locale in missing failing junk; do
+  for locale in missing failing junk nul hanging; do
     set -- "$WORK/stopped"
     [ "$locale" = missing ] || set -- "$WORK/$locale:$WORK/stopped"
-    rm -f "$TOOLS/ZunDate.inc"
-    TZ=UTC LOCPATH=$WORK/locales LC_ALL=fi_FI.UTF-8 run env PATH="$1" sh tools/zundate
-    expect_stamped_by_itself "$locale locale(1)" "$TOOLS" "$(fallback_line "Linux $(uname -m)" \
-      "tools/zundate-linux-$(uname -m) is missing")"
-    cmp -s "$WORK/expected" "$TOOLS/ZunDate.inc" || fail "$locale locale(1): $(od -c "$TOOLS/ZunDate.inc")"
+    for shell in $SHELLS; do
+      project=$WORK/$locale-$shell
+      mkdir -p "$project/tools"
+      cp "$SCRIPT" "$project/tools/zundate"
+      (
+        cd "$project" || exit 1
+        started=$(date +%s)
+        # shellcheck disable=SC2086
+        TZ=UTC LOCPATH=$WORK/locales LC_ALL=fi_FI.UTF-8 timeout 60 env PATH="$1" \
+          ${shell//+/ } tools/zundate >stdout 2>stderr </dev/null
+        echo "$? $(($(date +%s) - started))" >status
+      ) &
+      [ "$locale" = hanging ] || wait
+    done
+    wait
+    for shell in $SHELLS; do
+      project=$WORK/$locale-$shell
+      read -r status seconds_taken <"$project/status"
+      [ "$status" -eq 0 ] || fail "$locale locale(1), $shell: exit status $status"
+      [ "$seconds_taken" -le 10 ] || fail "$locale locale(1), $shell: took $seconds_taken seconds"
+      [ ! -s "$project/stdout" ] || fail "$locale locale(1), $shell: stdout: $(cat "$project/stdout")"
+      # shellcheck disable=SC2086
+      [ "$(cat "$project/stderr")" = "$(shell_says "$shell" env LOCPATH="$WORK/locales" LC_ALL=fi_FI.UTF-8
+        fallback_line "Linux $(uname -m)" "tools/zundate-linux-$(uname -m) is missing")" ] ||
+        fail "$locale locale(1), $shell: said $(cat "$project/stderr")"
+      cmp -s "$WORK/expected" "$project/tools/ZunDate.inc" ||
+        fail "$locale locale(1), $shell: $(od -c "$project/tools/ZunDate.inc")"
+      expect_no_leftovers "$locale locale(1), $shell" "$project/tools"
+    done
   done
 }
 
@@ -574,38 +659,239 @@ case_temporary_name_is_its_own() {
   done
 }
 
-# A run ended by a signal as it is about to rename its stamp (its mv(1)
-# waits for it) takes its directory with it, and the earlier stamp stays.
+# The signals a run may be sent whose default ends a process: every one
+# the script is to take, by name. (Linux's real-time signals aside.)
+TERMINATING_SIGNALS="HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF IO PWR SYS"
+
+# Makes DIRECTORY a directory for the front of PATH whose TOOL holds the
+# run at one point for 2 seconds, having touched MARK: before locale(1)
+# and mv(1) start, after mkdir(1) has made the run's directory, and as
+# rm(1) cleans up at the end.
+holding_tool() {
+  local directory=$1 tool=$2 mark=$3 real
+  real=$(type -P "$tool")
+  mkdir -p "$directory"
+  case $tool in
+    mkdir) printf '#!/bin/sh
+%s "$@" || exit
+: >"%s"
+exec sleep 2
+' "$real" "$mark" ;;
+    *) printf '#!/bin/sh
+: >"%s"
+sleep 2
+exec %s "$@"
+' "$mark" "$real" ;;
+  esac >"$directory/$tool"
+  chmod +x "$directory/$tool"
+}
+
+# A run held at each of those points, under each shell, is sent each
+# signal, to its whole process group as a terminal or a build tool sends
+# it: it leaves nothing of its own, and the earlier stamp or a whole new
+# one of the locale's separator ("."), never one of ':'; its status is 0
+# or the signal's. The runs of a shell and a point go at once, each in a
+# project of its own.
 case_signalled_run_leaves_nothing() {
   command -v setsid >/dev/null || fail "setsid is missing"
-  mkdir -p "$WORK/slow"
-  printf '#!/bin/sh\nexec sleep 30\n' >"$WORK/slow/mv"
-  chmod +x "$WORK/slow/mv"
-  cd "$PROJECT" || fail "no project"
-  local signal code pid tries
-  while read -r signal code; do
-    printf 'earlier' >"$TOOLS/ZunDate.inc"
-    # A job of this shell ignores SIGINT: the run takes it as a build's does.
-    PATH="$WORK/slow:$PATH" setsid env --default-signal=INT sh tools/zundate \
-      >"$WORK/stdout" 2>"$WORK/stderr" &
-    pid=$!
-    tries=0
-    while [ -z "$(find "$TOOLS" -name '.ZunDate.inc.*' -type d)" ]; do
-      [ $((tries += 1)) -le 500 ] || fail "$signal: the run made no directory of its own"
-      sleep 0.01
+  make_separator_locales
+  local shell run point signal project tries status stamped
+  for shell in $SHELLS; do
+    local runs=()
+    for point in locale mkdir mv rm; do
+      for signal in $TERMINATING_SIGNALS; do runs+=("$point-$signal"); done
     done
-    sleep 0.1
-    kill -s "$signal" -- "-$pid"
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" -eq "$code" ] || fail "$signal: status $status, not $code"
-    expect_bytes "$TOOLS/ZunDate.inc" earlier
-    expect_no_leftovers "$signal" "$TOOLS"
-  done <<'TABLE'
-TERM  143
-INT   130
-HUP   129
-TABLE
+    for run in "${runs[@]}"; do
+      project=$WORK/$shell-$run
+      mkdir -p "$project/tools"
+      cp "$SCRIPT" "$project/tools/zundate"
+      printf 'earlier' >"$project/tools/ZunDate.inc"
+      holding_tool "$project/hold" "${run%-*}" "$project/held"
+      # Every signal as the run's caller left it: taken by default.
+      # shellcheck disable=SC2086
+      (cd "$project" && PATH="$project/hold:$PATH" LOCPATH=$WORK/locales LC_ALL=fi_FI.UTF-8 \
+        exec setsid env --default-signal ${shell//+/ } tools/zundate >stdout 2>stderr </dev/null) &
+      echo "$!" >"$project/pid"
+    done
+    for run in "${runs[@]}"; do
+      project=$WORK/$shell-$run
+      tries=0
+      while [ ! -e "$project/held" ]; do
+        [ $((tries += 1)) -le 1000 ] || fail "$shell, $run: the run was not held"
+        sleep 0.01
+      done
+      kill -s "${run#*-}" -- "-$(cat "$project/pid")" || fail "$shell, $run: the signal was not sent"
+    done
+    for run in "${runs[@]}"; do
+      project=$WORK/$shell-$run
+      status=0
+      wait "$(cat "$project/pid")" || status=$?
+      [ "$status" -eq 0 ] || [ "$status" -eq $((128 + $(kill -l "${run#*-}"))) ] ||
+        fail "$shell, $run: status $status"
+      expect_no_leftovers "$shell, $run" "$project/tools"
+      [ "$(ls -A "$project/tools" | tr '\n' ' ')" = "ZunDate.inc zundate " ] ||
+        fail "$shell, $run: left $(ls -A "$project/tools")"
+      stamped=$(stamp_literal "$project/tools/ZunDate.inc" 4)
+      [[ $stamped =~ ^[0-9]{2}\.[0-9]{2}\.[0-9]{2}$ ]] ||
+        [ "$(cat "$project/tools/ZunDate.inc")" = earlier ] ||
+        fail "$shell, $run: the stamp is $(od -c "$project/tools/ZunDate.inc" | head -5)"
+    done
+  done
+}
+
+# A loop of symbolic links at the stamp's name: the script, as the
+# program, writes nothing, leaves the links, ends 0 at once, and says so
+# in its one line, under each shell.
+case_link_loop_at_the_stamp() {
+  cd "$PROJECT" || fail "no project"
+  ln -s loop "$TOOLS/ZunDate.inc"
+  ln -s ZunDate.inc "$TOOLS/loop"
+  local shell
+  for shell in $SHELLS; do
+    # shellcheck disable=SC2086
+    run timeout 10 ${shell//+/ } tools/zundate
+    [ "$status" -eq 0 ] || fail "$shell: exit status $status"
+    [ "$(cat "$WORK/stderr")" = "$(fallback_line "Linux $(uname -m)" "tools/zundate-linux-$(uname -m) is missing" \
+      "stamping with date(1), ':' between the time fields: the stamp's name is a loop of symbolic links")" ] ||
+      fail "$shell: said $(cat "$WORK/stderr")"
+    [ "$(readlink "$TOOLS/ZunDate.inc")" = loop ] && [ "$(readlink "$TOOLS/loop")" = ZunDate.inc ] ||
+      fail "$shell: the links changed"
+    [ "$(ls -A "$TOOLS" | tr '\n' ' ')" = "ZunDate.inc loop zundate " ] || fail "$shell: left $(ls -A "$TOOLS")"
+  done
+}
+
+# Sourced by a build script (". tools/zundate"), one in the project's
+# directory and one of the project's own in tools/ beside the program,
+# the script stamps nowhere, says in one line that it must be run, and
+# returns to the build script, which goes on; under each shell.
+case_sourced_says_so() {
+  needs_own_mounts
+  add_stubs "$TOOLS"
+  local caller shell
+  for caller in build.sh tools/build.sh; do
+    printf '. tools/zundate\necho "the caller goes on"\n' >"$PROJECT/$caller"
+  done
+  cd "$PROJECT" || fail "no project"
+  for caller in build.sh tools/build.sh; do
+    for shell in $SHELLS; do
+      rm -f "$WORK/ran"
+      # shellcheck disable=SC2086
+      run as_machine proc Linux x86_64 ${shell//+/ } "$caller"
+      [ "$status" -eq 0 ] || fail "$shell, $caller: exit status $status"
+      [ "$(cat "$WORK/stdout")" = "the caller goes on" ] || fail "$shell, $caller: the caller printed $(cat "$WORK/stdout")"
+      [ "$(cat "$WORK/stderr")" = "zundate: sourced by $caller: run tools/zundate as a command, not with '.', to stamp beside it" ] ||
+        fail "$shell, $caller: said $(cat "$WORK/stderr")"
+      [ ! -e "$WORK/ran" ] || fail "$shell, $caller: ran $(cat "$WORK/ran")"
+      [ -z "$(find "$WORK" -name ZunDate.inc)" ] || fail "$shell, $caller: stamped $(find "$WORK" -name ZunDate.inc)"
+    done
+  done
+}
+
+# Functions a caller's bash exports in the names of the builtins the
+# script calls (printf, command, [, read, test, kill; and outside POSIX
+# mode, where functions come before every builtin, exec, exit, set and
+# trap too, which bash in POSIX mode refuses to start with), and the
+# caller's IFS (posh takes it), change nothing: the program runs, and
+# where there is none, the script's stamp is the program's, under each
+# shell. (A function named unset is past any script's help.)
+case_callers_functions_and_ifs_change_nothing() {
+  needs_own_mounts
+  local seconds=1772874303 functions="() { echo \"a function of the caller's\" >&2; return 1; }"
+  local shell setting name says
+  stopped_date "$WORK/stopped" "$seconds"
+  programs_stamp "$WORK/expected" "$seconds"
+  cd "$PROJECT" || fail "no project"
+  local exported=() special=()
+  for name in printf command [ read test kill; do exported+=("BASH_FUNC_$name%%=$functions"); done
+  for name in exec exit set trap; do special+=("BASH_FUNC_$name%%=$functions"); done
+  for shell in $SHELLS bash; do
+    while read -r setting; do
+      case $setting in
+        functions) set -- "${exported[@]}" ;;
+        special-functions) [ "$shell" = bash ] || continue; set -- "${exported[@]}" "${special[@]}" ;;
+        *) set -- "$setting" ;;
+      esac
+      rm -f "$WORK/ran" "$TOOLS/ZunDate.inc"
+      add_stubs "$TOOLS"
+      # What the shell itself says of such functions, before the script.
+      says=$(shell_says "$shell" env "$@")
+      # shellcheck disable=SC2086
+      run as_machine proc Linux x86_64 env "$@" ${shell//+/ } tools/zundate one "two words"
+      [ "$status" -eq 0 ] && [ ! -s "$WORK/stdout" ] && [ "$(cat "$WORK/stderr")" = "$says" ] &&
+        [ "$(cat "$WORK/ran" 2>/dev/null)" = "zundate-linux-x86_64|one|two words" ] ||
+        fail "$shell, $setting: status $status, ran $(cat "$WORK/ran" 2>/dev/null), said $(cat "$WORK/stdout" "$WORK/stderr")"
+      rm "$TOOLS"/zundate-*
+      # shellcheck disable=SC2086
+      TZ=UTC run as_machine proc Linux x86_64 "${FIRST_ON_PATH[@]}" "$WORK/stopped" \
+        env "$@" ${shell//+/ } tools/zundate
+      [ "$status" -eq 0 ] || fail "$shell, $setting: by itself, status $status: $(cat "$WORK/stderr")"
+      [ "$(cat "$WORK/stderr")" = "${says:+$says$'\n'}$(fallback_line "Linux x86_64" "tools/zundate-linux-x86_64 is missing")" ] ||
+        fail "$shell, $setting: said $(cat "$WORK/stderr")"
+      cmp -s "$WORK/expected" "$TOOLS/ZunDate.inc" ||
+        fail "$shell, $setting: $(od -c "$TOOLS/ZunDate.inc" | sed -n 4,6p), the program's $(od -c "$WORK/expected" | sed -n 4,6p)"
+    done <<'SETTINGS'
+functions
+special-functions
+IFS=0
+IFS=:/_ 1
+IFS=
+SETTINGS
+  done
+}
+
+# Where its stamp is written, the script writes nothing anywhere else:
+# no here-document in /tmp, no file beside the caller; as strace(1) sees
+# every file it and its tools make, rename or open to write, under each
+# shell, with the locale's separator taken (a here-document once carried
+# it).
+case_nothing_written_outside_tools() {
+  command -v strace >/dev/null || fail "strace is missing"
+  make_separator_locales
+  mkdir -p "$WORK/caller"
+  cd "$WORK/caller" || fail "no directory"
+  local shell written
+  for shell in $SHELLS; do
+    rm -f "$TOOLS/ZunDate.inc"
+    # shellcheck disable=SC2086
+    LOCPATH=$WORK/locales LC_ALL=fi_FI.UTF-8 run strace -f -qq -o "$WORK/trace" \
+      -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat \
+      ${shell//+/ } "$TOOLS/zundate"
+    [ "$status" -eq 0 ] || fail "$shell: status $status"
+    [[ $(stamp_literal "$TOOLS/ZunDate.inc" 4) =~ ^[0-9]{2}\.[0-9]{2}\.[0-9]{2}$ ]] ||
+      fail "$shell: the stamp is $(od -c "$TOOLS/ZunDate.inc" | head -5)"
+    # Each call that may write, with the paths it names.
+    written=$(grep -E '(O_WRONLY|O_RDWR|O_CREAT|mkdir|rename|link)' "$WORK/trace" | grep -v ' = -1 ' |
+      grep -oE '"[^"]*"' | tr -d '"' | grep -vE "^$TOOLS/" | grep -vxE '/dev/(null|tty)' || true)
+    [ -z "$written" ] || fail "$shell: wrote outside tools/: $written"
+    [ -z "$(ls -A "$WORK/caller")" ] || fail "$shell: wrote beside the caller: $(ls -A "$WORK/caller")"
+  done
+}
+
+# With date(1) or rm(1) not on PATH, the line is the script's alone:
+# without date(1) no stamp, the earlier one kept; without rm(1) the new
+# stamp, and nothing of the run's own left.
+case_tools_missing_from_path() {
+  cd "$PROJECT" || fail "no project"
+  local missing shell line
+  for missing in date rm; do
+    tools_but "$WORK/without-$missing" "$missing"
+    for shell in $SHELLS; do
+      printf 'earlier' >"$TOOLS/ZunDate.inc"
+      # shellcheck disable=SC2086
+      run env PATH="$WORK/without-$missing" ${shell//+/ } tools/zundate
+      [ "$status" -eq 0 ] || fail "without $missing, $shell: status $status"
+      line="stamping with date(1), ':' between the time fields"
+      [ "$missing" != date ] || line="date(1) failed: no stamp"
+      [ "$(cat "$WORK/stderr")" = "$(fallback_line "Linux $(uname -m)" "tools/zundate-linux-$(uname -m) is missing" "$line")" ] ||
+        fail "without $missing, $shell: said $(cat "$WORK/stderr")"
+      if [ "$missing" = date ]; then
+        expect_bytes "$TOOLS/ZunDate.inc" earlier
+      else
+        expect_a_stamp_of_its_own "without rm, $shell" "$TOOLS/ZunDate.inc"
+      fi
+      expect_no_leftovers "without $missing, $shell" "$TOOLS"
+    done
+  done
 }
 
 # At a symbolic link named ZunDate.inc the script does what the program
@@ -687,11 +973,12 @@ case_full_disk() {
 
 # Where the script may not write its stamp, it says its line, writes
 # nothing, and ends 0: tools/ read-only, a read-only stamp (kept as it
-# is), a directory at the stamp's name. In a read-only tools/ a stamp that
-# may be written is written in place, as the program writes it.
+# is), a directory at the stamp's name (also one the runner may write
+# into), a FIFO there. In a read-only tools/ a stamp that may be written
+# is written in place, as the program writes it.
 case_stamp_it_may_not_write() {
   local what
-  for what in directory stamp name writable-stamp; do
+  for what in directory stamp name writable-stamp fifo own-directory; do
     rm -rf "$TOOLS"
     mkdir -p "$TOOLS"
     cp "$SCRIPT" "$TOOLS/zundate"
@@ -700,6 +987,8 @@ case_stamp_it_may_not_write() {
       stamp) printf 'earlier' >"$TOOLS/ZunDate.inc" && chmod 444 "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
       name) mkdir "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
       writable-stamp) printf 'earlier' >"$TOOLS/ZunDate.inc" && chmod 666 "$TOOLS/ZunDate.inc" && chmod 555 "$TOOLS" ;;
+      fifo) mkfifo -m 666 "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
+      own-directory) mkdir -m 777 "$TOOLS/ZunDate.inc" && chmod 777 "$TOOLS" ;;
     esac
     run as_nobody "$TOOLS/zundate"
     [ "$status" -eq 0 ] || fail "$what: exit status $status"
@@ -709,8 +998,9 @@ case_stamp_it_may_not_write() {
     case $what in
       directory) [ ! -e "$TOOLS/ZunDate.inc" ] || fail "a stamp in a read-only directory" ;;
       stamp) expect_bytes "$TOOLS/ZunDate.inc" earlier ;;
-      name) [ -d "$TOOLS/ZunDate.inc" ] && [ -z "$(ls -A "$TOOLS/ZunDate.inc")" ] ||
-              fail "wrote into the directory at the stamp's name" ;;
+      name | own-directory) [ -d "$TOOLS/ZunDate.inc" ] && [ -z "$(ls -A "$TOOLS/ZunDate.inc")" ] ||
+              fail "$what: wrote into the directory at the stamp's name" ;;
+      fifo) [ -p "$TOOLS/ZunDate.inc" ] || fail "the FIFO at the stamp's name is gone" ;;
       writable-stamp) expect_a_stamp_of_its_own "a writable stamp in a read-only directory" "$TOOLS/ZunDate.inc" ;;
     esac
     [ "$(ls -A "$TOOLS" | sort | tr '\n' ' ')" = "ZunDate.inc zundate " ] ||
