@@ -1,25 +1,36 @@
 #!/bin/bash
 # Packs the install of the builds named into one archive in OUTDIR, as a
-# project unpacks it: a top directory, zundate-VERSION-NAME, that holds
-# tools/ alone.
+# project unpacks it.
 #
-#   bash packaging/pack.sh OUTDIR BUILD_DIR          a kind's archive:
-#       zundate-VERSION-linux-KIND.tar.gz, or zundate-VERSION-win32.zip
-#   bash packaging/pack.sh OUTDIR BUILD_DIR...       the all-machines one:
-#       zundate-VERSION-all-machines.tar.gz, every build installed into the
-#       one tools/ (the programs, the script and the manual page)
+#   bash packaging/pack.sh [--with FILE]... OUTDIR BUILD_DIR    a kind's archive:
+#       zundate-VERSION-linux-KIND.tar.gz, whose top directory,
+#       zundate-VERSION-linux-KIND, holds tools/ alone; or
+#       zundate-VERSION-win32.zip, which holds tools/ itself, as Windows'
+#       unpackers put it into the folder they are given
+#   bash packaging/pack.sh [--with FILE]... OUTDIR BUILD_DIR...  the all-machines
+#       one, zundate-VERSION-all-machines.tar.gz: every build installed
+#       into the one tools/ (the programs, the script, the manual page)
 #
-# The archive's bytes depend on the installed files alone (archive.py):
-# every member at SOURCE_DATE_EPOCH, the commit's time where it is not
-# set. The version is the one the first build was configured with. Prints
-# the archive's path.
+# Each FILE goes into tools/ too (what names a release and its sums). The
+# archive's bytes depend on the files alone (archive.py): every member at
+# SOURCE_DATE_EPOCH, the commit's time where it is not set. The version
+# is the one the first build was configured with. Prints the archive's
+# path.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: bash packaging/pack.sh OUTDIR BUILD_DIR..." >&2; exit 2; }
+usage() { echo "usage: bash packaging/pack.sh [--with FILE]... OUTDIR BUILD_DIR..." >&2; exit 2; }
 packaging=$(cd "$(dirname "$0")" && pwd)
+extras=()
+while [ "${1-}" = --with ]; do
+  [ $# -ge 2 ] || usage
+  extras+=("$2")
+  shift 2
+done
+[ $# -ge 2 ] || usage
 out=$1
 shift
 if [ -z "${SOURCE_DATE_EPOCH-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$packaging" log -1 --format=%ct)
+  source=$(bash "$packaging/commit.sh" 2>&1) || { echo "pack: $source" >&2; exit 1; }
+  SOURCE_DATE_EPOCH=${source#* }
 fi
 export SOURCE_DATE_EPOCH
 
@@ -34,6 +45,7 @@ components=()
 for build in "$@"; do
   cmake --install "$build" --prefix "$stage/top" "${components[@]}" >/dev/null
 done
+[ ${#extras[@]} -eq 0 ] || cp -- "${extras[@]}" "$stage/top/tools/"
 
 # The kind's name, as its program in tools/ says it.
 if [ $# -gt 1 ]; then
@@ -47,6 +59,10 @@ fi
 top=zundate-$version-$name
 mv "$stage/top" "$stage/$top"
 rm -f "$out/$top.$format"
-python3 "$packaging/archive.py" "$out/$top.$format" "$stage/$top"
+if [ "$format" = zip ]; then
+  python3 "$packaging/archive.py" "$out/$top.$format" "$stage/$top/tools"
+else
+  python3 "$packaging/archive.py" "$out/$top.$format" "$stage/$top"
+fi
 rm -rf "$stage"
 echo "$out/$top.$format"

@@ -2,35 +2,62 @@
 # Makes the release of this commit into build/release: each machine
 # kind's archive (cmake/machines.txt), the all-machines archive,
 # BUILD-INFO.txt (the version, the commit, the moment the archives carry
-# and the Debian packages that built each program) and SHA256SUMS over
+# and the Debian packages that built and packed them) and SHA256SUMS over
 # them and over every file a project's tools/ may hold, by its path
-# there. Two releases of one commit are the same bytes, whoever makes
-# them, wherever, with whatever umask, zone, locale or number of jobs.
+# there. Every archive's tools/ holds zundate-release.txt (the version and
+# the commit) and zundate.sha256 (the sums of every file a tools/ of the
+# release may hold), so that a project's copy names and checks itself.
 #
 #   bash packaging/release.sh
 #
+# Two releases of one commit are the same bytes, whoever makes them,
+# wherever, with whatever umask, zone, locale or number of jobs, from a
+# clone or from the commit's source archive (git archive), on any point
+# release of Debian 12 with the same packages: the release is made of the
+# commit alone, none of the caller's environment (compilers, flags,
+# CMake's and make's variables, a ccache on PATH, SOURCE_DATE_EPOCH)
+# reaching it.
+#
 # It stops, saying what to do in one line, where the tree has changes not
-# committed, where a tag on this commit is not the project's version, and
-# where a kind's toolchain is not installed.
+# committed, where a tag on this commit is not the project's version,
+# where git refuses the clone, and where a kind's toolchain is not
+# installed; build/release is then gone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ -z "${ZUNDATE_RELEASE_ENVIRONMENT-}" ]; then
+  set_aside=""
+  for variable in CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CC CXX CMAKE_GENERATOR CMAKE_BUILD_TYPE \
+    CMAKE_TOOLCHAIN_FILE MAKEFLAGS CMAKE_BUILD_PARALLEL_LEVEL SOURCE_DATE_EPOCH; do
+    [ -z "${!variable+set}" ] || set_aside+="${set_aside:+, }$variable"
+  done
+  [ -z "$set_aside" ] || echo "release: made of the commit alone, without $set_aside of the environment"
+  exec env -i ZUNDATE_RELEASE_ENVIRONMENT=1 HOME="${HOME:-/}" ${TMPDIR:+TMPDIR="$TMPDIR"} \
+    PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C TZ=UTC bash "$0" "$@"
+fi
+
+out=build/release work=build/release-work
+rm -rf "$out" "$work" "$work.log"
 stop() {
   echo "release: $*" >&2
   exit 1
 }
 
-command -v git >/dev/null || stop "git is missing: install git"
-git rev-parse --git-dir >/dev/null 2>&1 || stop "$PWD is no Git checkout: make the release from a clone"
-[ -z "$(git status --porcelain)" ] ||
-  stop "the tree has changes not committed (git status): commit or stash them first"
+source=$(bash packaging/commit.sh 2>&1) || stop "$source"
+commit=${source% *} SOURCE_DATE_EPOCH=${source#* }
+export SOURCE_DATE_EPOCH
 version=$(sed -n 's/^project(zundate VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || stop "CMakeLists.txt gives no version"
-for tag in $(git tag --points-at HEAD); do
-  case $tag in
-    v*) [ "$tag" = "v$version" ] ||
-          stop "the tag $tag is not the project's version $version (CMakeLists.txt): tag v$version, or change the version" ;;
-  esac
-done
+if [ -e .git ]; then
+  [ -z "$(git status --porcelain --untracked-files=all)" ] ||
+    stop "the tree has changes not committed (git status): commit them, or set them aside (git stash --include-untracked), first"
+  for tag in $(git tag --points-at HEAD); do
+    case $tag in
+      v*) [ "$tag" = "v$version" ] ||
+            stop "the tag $tag is not the project's version $version (CMakeLists.txt): tag v$version, or change the version" ;;
+    esac
+  done
+fi
 
 # Each kind's toolchain, its first package in the list of kinds, and what
 # every build needs.
@@ -46,21 +73,15 @@ while read -r preset _ _ _ _ packages _; do
     stop "the toolchain of $preset is missing: install ${packages%%,*} (apt-get install ${packages%%,*}, or bash .ci/install-packages)"
 done <cmake/machines.txt
 
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-export SOURCE_DATE_EPOCH
-out=build/release work=build/release-work
-rm -rf "$out" "$work"
-mkdir -p "$out"
-
+mkdir -p "$out" "$work"
+export CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 for preset in "${presets[@]}"; do
   echo "release: $preset"
   cmake --preset "$preset" -B "$work/$preset" -DBUILD_TESTING=OFF >"$work.log" 2>&1 ||
     { cat "$work.log" >&2; stop "configuring $preset failed"; }
   cmake --build "$work/$preset" >"$work.log" 2>&1 ||
     { cat "$work.log" >&2; stop "building $preset failed"; }
-  bash packaging/pack.sh "$out" "$work/$preset" >/dev/null
 done
-bash packaging/pack.sh "$out" "${presets[@]/#/$work/}" >/dev/null
 
 # The Debian package, and its version, that holds FILE.
 package_of() {
@@ -69,11 +90,16 @@ package_of() {
   package=${package%%:*}
   printf '%s %s' "$package" "$(dpkg-query -W -f='${Version}' "$package")"
 }
+# The release of Debian, without its point release: the packages'
+# versions below are what the bytes depend on.
+debian=$(. /etc/os-release && echo "${VERSION_ID-}")
+[ -n "$debian" ] || debian=$(cut -d . -f 1 /etc/debian_version)
+zlib=zlib1g:$(dpkg --print-architecture)
 {
   echo "zundate $version"
-  echo "commit $(git rev-parse HEAD)"
-  echo "archives dated $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S') UTC (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
-  echo "built on Debian $(cat /etc/debian_version) by $(package_of "$(command -v cmake)"), each kind by"
+  echo "commit $commit"
+  echo "archives dated $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S') UTC, the commit's time (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
+  echo "built on Debian $debian by $(package_of "$(command -v cmake)"), packed by $(package_of "$(command -v python3)") with ${zlib%%:*} $(dpkg-query -W -f='${Version}' "$zlib"), each kind by"
   for preset in "${presets[@]}"; do
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$work/$preset/CMakeCache.txt")
     linker=$(sed -n 's/^CMAKE_LINKER:[A-Z]*=//p' "$work/$preset/CMakeCache.txt")
@@ -83,11 +109,30 @@ package_of() {
   done
 } >"$out/BUILD-INFO.txt"
 
-# Every file of tools/ that a release holds, by its path in a project.
+# Every file of tools/ that the release holds, by its path in a project;
+# beside them, what names the release and the sums of them all, which
+# every archive's tools/ carries.
 stage=$work/tools
 for preset in "${presets[@]}"; do
   cmake --install "$work/$preset" --prefix "$stage" >/dev/null
 done
+{
+  printf 'zundate %s, commit %s, of %s UTC.\r\n' "$version" "$commit" \
+    "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')"
+  printf '\r\nThis tools/ holds files of that release. To check them against it,\r\n'
+  printf 'from the folder that holds tools/:\r\n\r\n'
+  printf '    sha256sum -c --ignore-missing tools/zundate.sha256    (Linux)\r\n'
+  printf '    tools\\zundate-check.cmd                               (Windows)\r\n'
+} >"$stage/tools/zundate-release.txt"
+(cd "$stage" && LC_ALL=C sha256sum -- tools/*) >"$work/zundate.sha256"
+mv "$work/zundate.sha256" "$stage/tools/zundate.sha256"
+
+with=(--with "$stage/tools/zundate-release.txt" --with "$stage/tools/zundate.sha256")
+for preset in "${presets[@]}"; do
+  bash packaging/pack.sh "${with[@]}" "$out" "$work/$preset" >/dev/null
+done
+bash packaging/pack.sh "${with[@]}" "$out" "${presets[@]/#/$work/}" >/dev/null
+
 (cd "$out" && LC_ALL=C sha256sum -- *) >"$work/SHA256SUMS"
 (cd "$stage" && LC_ALL=C sha256sum -- tools/*) >>"$work/SHA256SUMS"
 LC_ALL=C sort -k 2 "$work/SHA256SUMS" >"$out/SHA256SUMS"

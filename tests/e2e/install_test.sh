@@ -86,9 +86,9 @@ case_install_into_project() {
   local tools=$WORK/project/tools file line
   mkdir -p "$tools"
   cp "$BUILD/zundate" "$tools/zundate"
-  line=$(grep -o '`cmake --install build/default --prefix "$PROJECT"`' "$README") ||
+  line=$(grep -m 1 '^ *cmake --install build/default --prefix ' "$README") ||
     fail "the README names no install into a project"
-  line=${line//\`/}
+  line=${line#"${line%%[! ]*}"}
   mkdir -p "$WORK/checkout/build"
   ln -sfn "$BUILD" "$WORK/checkout/build/default"
   (cd "$WORK/checkout" && PROJECT=$WORK/project && eval "$line") >"$WORK/install.log" 2>&1 ||
@@ -419,7 +419,7 @@ case_committed_without_run_bits_and_mended() {
   ! (cd "$clone" && make -s) >"$WORK/build.log" 2>&1 &&
     grep -q 'tools/zundate: Permission denied' "$WORK/build.log" ||
     fail "the clone without run bits did: $(cat "$WORK/build.log")"
-  line=$(grep -m 1 '^ *chmod +x .* && git update-index --chmod=+x ' "$README") ||
+  line=$(grep -m 1 '^ *git add -f --chmod=+x .* && git checkout -- tools$' "$README") ||
     fail "the README has no remedy"
   follow_step "$clone" "${line#"${line%%[! ]*}"}"
   (cd "$clone" && make -s) >"$WORK/build.log" 2>&1 ||

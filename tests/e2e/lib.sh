@@ -251,18 +251,18 @@ expect_run_stamps_now() {
 
 # Packs the build in BUILD into its archive, as a release does
 # (packaging/pack.sh), checks that it holds exactly the FILES that follow
-# under its top directory, and unpacks it into INTO. Sets $archive to it
-# and $top to that directory.
+# under its top directory (a .tar.gz) or at its top (the .zip, which
+# holds tools/ itself), and unpacks it into INTO. Sets $archive to it and
+# $top to the directory in INTO that holds tools/.
 expect_archive() {
-  local build=$1 into=$2
+  local build=$1 into=$2 prefix
   shift 2
   archive=$(bash "$(dirname "$MACHINES_LIST")/../packaging/pack.sh" "$WORK/out" "$build" 2>"$WORK/pack.log") ||
     fail "pack.sh: $(cat "$WORK/pack.log")"
-  top=$(basename "$archive")
-  top=${top%.tar.gz}
-  top=${top%.zip}
+  top=$(basename "$archive" .tar.gz) prefix=$top/
+  [[ $archive != *.zip ]] || top=. prefix=""
   (cd "$WORK" && cmake -E tar tf "$archive") | grep -v '/$' | sort >"$WORK/list"
-  printf "$top/%s\n" "$@" | sort | cmp -s - "$WORK/list" ||
+  printf "$prefix%s\n" "$@" | sort | cmp -s - "$WORK/list" ||
     fail "archive holds: $(cat "$WORK/list")"
   mkdir -p "$into"
   (cd "$into" && cmake -E tar xf "$archive") || fail "cannot unpack"

@@ -532,8 +532,9 @@ case_separator_by_itself_is_the_programs() {
 # Where locale(1) is not there, fails, prints what is no time format (a
 # NUL byte among it), or does not answer at all, the separator is ':',
 # under each shell, and the line is the script's alone: a locale(1) that
-# hangs is given up within a few seconds. The hanging ones run at once,
-# each in a project of its own.
+# hangs is given up within a few seconds, by timeout(1) or, where PATH
+# has none, without it. The hanging ones run at once, each in a project
+# of its own.
 case_separator_without_a_locale_program() {
   make_separator_locales
   local seconds=1772874303 locale shell project started
@@ -546,9 +547,15 @@ case_separator_without_a_locale_program() {
   printf '#!/bin/sh\nexec sleep 1000\n' >"$WORK/hanging/locale"
   chmod +x "$WORK"/{failing,junk,nul,hanging}/locale
   programs_stamp "$WORK/expected" "$seconds"
-  for locale in missing failing junk nul hanging; do
+  mkdir -p "$WORK/timeout"
+  ln -s "$(type -P timeout)" "$WORK/timeout/timeout"
+  for locale in missing failing junk nul hanging hanging-timeout; do
     set -- "$WORK/stopped"
-    [ "$locale" = missing ] || set -- "$WORK/$locale:$WORK/stopped"
+    case $locale in
+      missing) ;;
+      hanging-timeout) set -- "$WORK/hanging:$WORK/timeout:$WORK/stopped" ;;
+      *) set -- "$WORK/$locale:$WORK/stopped" ;;
+    esac
     for shell in $SHELLS; do
       project=$WORK/$locale-$shell
       mkdir -p "$project/tools"
@@ -561,7 +568,7 @@ case_separator_without_a_locale_program() {
           ${shell//+/ } tools/zundate >stdout 2>stderr </dev/null
         echo "$? $(($(date +%s) - started))" >status
       ) &
-      [ "$locale" = hanging ] || wait
+      [[ $locale == hanging* ]] || wait
     done
     wait
     for shell in $SHELLS; do

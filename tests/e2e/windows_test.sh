@@ -236,20 +236,93 @@ case_module_path_refused() {
 }
 
 case_archive() {
-  expect_archive "$(dirname "$BUILT")" "$WORK/unpacked" tools/zundate.exe tools/zundate.txt
+  expect_archive "$(dirname "$BUILT")" "$WORK/unpacked" tools/zundate.exe tools/zundate.txt tools/zundate-check.cmd
   # Dropped into a project's tree, its copy stamps beside itself.
   set_time_format "HH:mm:ss"
-  expect_run_stamps "$WORK/unpacked/$top/tools/zundate.exe" ":"
-  # Its text says how to check the program against a release's SHA256SUMS
-  # on Windows, and holds the README's Windows lines and step 3, word for
-  # word.
-  tr -d '\r' <"$WORK/unpacked/$top/tools/zundate.txt" | grep -qxF '    certutil -hashfile tools\zundate.exe SHA256' ||
-    fail "tools/zundate.txt says no way to check the program"
+  expect_run_stamps "$WORK/unpacked/tools/zundate.exe" ":"
+  # Its text names the version, says how to check the copy, and holds the
+  # README's Windows lines and step 3, word for word.
+  tr -d '\r' <"$WORK/unpacked/tools/zundate.txt" >"$WORK/text"
+  [ "$(head -n 1 "$WORK/text")" = "zundate $(project_version)" ] ||
+    fail "tools/zundate.txt names no version: $(head -n 1 "$WORK/text")"
+  grep -qxF '       tools\zundate-check.cmd' "$WORK/text" || fail "tools/zundate.txt says no way to check the copy"
   local line
   while IFS= read -r line; do
-    tr -d '\r' <"$WORK/unpacked/$top/tools/zundate.txt" | grep -qxF -- "$line" ||
-      fail "tools/zundate.txt lacks the README's line: $line"
+    grep -qxF -- "$line" "$WORK/text" || fail "tools/zundate.txt lacks the README's line: $line"
   done < <(readme_windows_lines; readme_step_3)
+}
+
+# The README's inline command that starts with WORDS, as it stands.
+readme_command() {
+  grep -o "\`$1[^\`]*\`" "$README" | head -n 1 | tr -d '\`' | grep . || fail "the README has no \`$1 ...\`"
+}
+
+# Builds at DIRECTORY/certutil.exe the stand-in for Windows' certutil
+# (tests/wine/certutil.c), whose sums are those of the FILES that follow,
+# as they are now.
+certutil_for() {
+  local directory=$1 file
+  shift
+  mkdir -p "$directory"
+  [ -e "$directory/certutil.exe" ] ||
+    i686-w64-mingw32-gcc -O2 -o "$directory/certutil.exe" "$WINE_TOOLS/certutil.c" || fail "cannot build certutil.exe"
+  for file; do
+    printf '%s %s\n' "$(sha256sum <"$file" | cut -d ' ' -f 1)" "$(basename "$file")"
+  done >"$directory/certutil-sums.txt"
+}
+
+# The Windows archive of a release as a Windows user unpacks it: Windows'
+# own tar (bsdtar stands in) in the project's folder, or Explorer's
+# "Extract All" into the folder it proposes, named after the zip, there
+# to be changed to the project's, as the README says: the zip holds
+# tools\ alone, so that the project has tools\zundate.exe. Then the
+# README's lines, from the project's folder under wine (a folder with a
+# space and parentheses): certutil's sum of the zip is its line in the
+# release's sums, tools\zundate-check.cmd finds every file the release's,
+# and names one that is not, and the .bat line stamps. (certutil is a
+# stand-in that answers as Windows 10's does, from sums made here.)
+case_zip_as_windows_unpacks_it() {
+  command -v bsdtar >/dev/null || fail "bsdtar is missing"
+  local install=$WORK/install project="$WORK/My Project (x86)" archive unpack sums check
+  cmake --install "$(dirname "$BUILT")" --prefix "$install" >/dev/null || fail "cannot install the build"
+  (cd "$install" && sha256sum tools/*) >"$WORK/zundate.sha256"
+  archive=$(bash "$(dirname "$README")/packaging/pack.sh" --with "$WORK/zundate.sha256" "$WORK/out" \
+    "$(dirname "$BUILT")" 2>"$WORK/pack.log") || fail "pack.sh: $(cat "$WORK/pack.log")"
+  mkdir -p "$project" "$WORK/proposed/$(basename "$archive" .zip)"
+  cp "$archive" "$project/"
+  # The README's line, with bsdtar for Windows' tar, which is bsdtar.
+  unpack=$(readme_command "tar -xf zundate-")
+  unpack=${unpack//zundate-$(project_version)-win32.zip/$(basename "$archive")}
+  (cd "$project" && eval "bsd$unpack") || fail "bsd$unpack cannot unpack $archive"
+  (cd "$WORK/proposed/$(basename "$archive" .zip)" && bsdtar -xf "$archive") || fail "bsdtar cannot unpack $archive"
+  [ "$(ls -A "$WORK/proposed/$(basename "$archive" .zip)")" = tools ] ||
+    fail "Extract All's folder holds $(ls -A "$WORK/proposed/$(basename "$archive" .zip)")"
+  [ -f "$project/tools/zundate.exe" ] && [ -f "$project/tools/zundate.txt" ] ||
+    fail "unpacked in the project: $(cd "$project" && find . | sort)"
+  cd "$project" || fail "no project"
+  # The zip's sum, by the README's certutil line.
+  certutil_for "$WORK/certutil" "$project/$(basename "$archive")"
+  sums=$(readme_command "certutil -hashfile zundate-")
+  sums=${sums//zundate-$(project_version)-win32.zip/$(basename "$archive")}
+  WINEPATH='Z:'"${WORK//\//\\}"'\certutil' run "$WINE_RUN" cmd /c "$sums"
+  [ "$(sed -n 2p "$WORK/stdout" | tr -d '\r')" = "$(sha256sum <"$archive" | cut -d ' ' -f 1)" ] ||
+    fail "$sums printed $(cat "$WORK/stdout")"
+  # The copy's check, and a copy with one file changed.
+  check=$(readme_command 'tools\\zundate-check.cmd')
+  certutil_for "$WORK/certutil" "$project"/tools/*
+  WINEPATH='Z:'"${WORK//\//\\}"'\certutil' run "$WINE_RUN" cmd /c "$check"
+  [ "$status" -eq 0 ] || fail "$check: status $status: $(cat "$WORK/stdout")"
+  [ "$(tr -d '\r' <"$WORK/stdout" | sort)" = "$(cd "$install" && for f in tools/*; do echo "$f: OK"; done | sort)" ] ||
+    fail "$check said $(cat "$WORK/stdout")"
+  printf 'x' >>"$project/tools/zundate.txt"
+  certutil_for "$WORK/certutil" "$project"/tools/*
+  WINEPATH='Z:'"${WORK//\//\\}"'\certutil' run "$WINE_RUN" cmd /c "$check"
+  [ "$status" -eq 1 ] && tr -d '\r' <"$WORK/stdout" | grep -qx 'tools/zundate.txt: FAILED' ||
+    fail "a changed zundate.txt: status $status, $check said $(cat "$WORK/stdout")"
+  # The README's .bat line, in a .bat of the project's folder.
+  set_time_format "HH.mm.ss"
+  printf '@echo off\r\n%s\r\n' "$(readme_windows_lines | sed -n 's/^    \.bat  *//p')" >"$project/build.bat"
+  expect_run_stamps_now "$project/tools/ZunDate.inc" "." "$WINE_RUN" cmd /c build.bat
 }
 
 # Makes $WORK/run anew with the directory DIR in it, or, for "cut", one
