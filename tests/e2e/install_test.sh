@@ -57,15 +57,28 @@ expect_clean_manual_page() {
     fail "ENVIRONMENT does not list LC_ALL, LOCPATH and TZ"
 }
 
-# Installs the build into PROJECT/tools with the README's own command,
-# word for word, run from a checkout whose build/default is $BUILD. Its
-# log is $WORK/install.log.
+# Makes in $WORK/archives this kind's archive as a release makes it: the
+# build's install, and in its tools/ what names the release and the
+# sums of its files (packaging/release.sh).
+release_archive() {
+  local stage=$WORK/release-stage
+  [ ! -f "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" ] || return 0
+  cmake --install "$BUILD" --prefix "$stage" >/dev/null || fail "cannot install $BUILD"
+  printf 'zundate %s, commit %s.\r\n' "$VERSION" "$(git -C "$(dirname "$README")" rev-parse HEAD)" \
+    >"$stage/tools/zundate-release.txt"
+  (cd "$stage" && sha256sum tools/*) >"$WORK/zundate.sha256"
+  mv "$WORK/zundate.sha256" "$stage/tools/"
+  bash "$(dirname "$README")/packaging/pack.sh" --with "$stage/tools/zundate-release.txt" \
+    --with "$stage/tools/zundate.sha256" "$WORK/archives" "$BUILD" >"$WORK/pack.log" 2>&1 ||
+    fail "pack.sh: $(cat "$WORK/pack.log")"
+}
+
+# Unpacks this kind's release archive into PROJECT/tools with the
+# README's step 1, word for word. Its log is $WORK/install.log.
 vendor_as_the_readme_says() {
   local line
   line=$(readme_step_1) || fail "the README has no step 1"
-  [ -f "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" ] ||
-    bash "$(dirname "$README")/packaging/pack.sh" "$WORK/archives" "$BUILD" >"$WORK/pack.log" 2>&1 ||
-    fail "pack.sh: $(cat "$WORK/pack.log")"
+  release_archive
   (cd "$WORK/archives" && PROJECT=$1 && eval "${line//all-machines/$KIND}") >"$WORK/install.log" 2>&1 ||
     fail "step 1: $(cat "$WORK/install.log")"
 }
@@ -192,8 +205,8 @@ follow_step() {
 # A repository at REPOSITORY whose own rules work against the vendored
 # program: every file is text with LF line ends, and tools/ is ignored.
 # As STYLE "windows", it is committed as Git for Windows commits
-# (core.fileMode=false), and its two files end without a newline, the
-# last rule of its .gitignore being .vscode.
+# (core.fileMode=false, core.ignorecase=true), and its two files end
+# without a newline, the last rule of its .gitignore being .vscode.
 make_hostile_repository() {
   local repository=$1 style=${2:-unix}
   git init -q "$repository" || fail "git init"
@@ -201,6 +214,7 @@ make_hostile_repository() {
   git -C "$repository" config user.name test
   if [ "$style" = windows ]; then
     git -C "$repository" config core.fileMode false
+    git -C "$repository" config core.ignorecase true
     printf '* text eol=lf' >"$repository/.gitattributes"
     printf '# Tools\ntools/\n.vscode' >"$repository/.gitignore"
   else
@@ -302,7 +316,9 @@ make_copy() {
     windows-zip)
       mkdir -p "$tools"
       printf 'MZ, a Windows program' >"$tools/zundate.exe" && chmod +x "$tools/zundate.exe"
-      cp "$(dirname "$README")/packaging/zundate.txt" "$tools/zundate.txt"
+      cp "$(dirname "$README")"/packaging/{zundate.txt,zundate-check.cmd} "$tools/"
+      printf 'zundate' >"$tools/zundate-release.txt"
+      (cd "$(dirname "$tools")" && sha256sum tools/*) >"$WORK/sums" && mv "$WORK/sums" "$tools/zundate.sha256"
       return ;;
   esac
   vendor_as_the_readme_says "$(dirname "$tools")"
@@ -343,11 +359,164 @@ case_committed_every_copy() {
         fail "$copy, $style: tracked $(cd "$repository" && git ls-files tools)"
       for file in $(cd "$repository" && git ls-files tools); do
         mode=$(cd "$repository" && git ls-files -s -- "$file" | cut -d ' ' -f 1)
-        case $file in *.1 | *.txt) expected=100644 ;; *) expected=100755 ;; esac
+        case $file in *.1 | *.txt | *.sha256 | *.cmd) expected=100644 ;; *) expected=100755 ;; esac
         [ "$mode" = "$expected" ] || fail "$copy, $style: $file stored as $mode, not $expected"
       done
     done
   done
+}
+
+# A project whose tools/ holds files of its own, committed before
+# zundate: one 644 and one 755, one untracked, and one its .gitignore
+# ignores. Step 3 stages zundate's files alone, on Linux and as Git for
+# Windows commits: the project's own keep their modes, the untracked one
+# stays untracked and the ignored one ignored, and a clean clone builds.
+case_step_3_takes_zundate_files_alone() {
+  native_only "the example runs tools/zundate itself"
+  command -v git >/dev/null || fail "git is missing"
+  local style repository clone
+  for style in unix windows; do
+    repository=$WORK/repository-$style
+    git init -q "$repository" || fail "git init"
+    git -C "$repository" config user.email test@example.invalid
+    git -C "$repository" config user.name test
+    if [ "$style" = windows ]; then
+      git -C "$repository" config core.fileMode false
+      git -C "$repository" config core.ignorecase true
+    fi
+    copy_example "$repository"
+    printf 'print("the project'"'"'s own")\n' >"$repository/tools/gen.py"
+    printf '#!/bin/sh\necho own\n' >"$repository/tools/run.sh"
+    chmod 755 "$repository/tools/run.sh"
+    printf '__pycache__/\n' >"$repository/.gitignore"
+    (cd "$repository" && git add . && git add --chmod=+x tools/run.sh && git commit -q -m own) ||
+      fail "$style: the project's own commit"
+    mkdir -p "$repository/tools/__pycache__"
+    printf 'compiled' >"$repository/tools/__pycache__/gen.cpython-311.pyc"
+    printf 'untracked' >"$repository/tools/scratch.dat"
+    vendor_as_the_readme_says "$repository"
+    as_windows_sees_them "$style" "$repository"
+    follow_step "$repository" "$(readme_commit_step)"
+    [ "$(cd "$repository" && git diff --cached --name-only | sort)" = "$(cd "$repository" &&
+      { printf '%s\n' .gitattributes .gitignore; find tools -name 'zundate*' -type f; } | sort)" ] ||
+      fail "$style: step 3 staged $(cd "$repository" && git diff --cached --name-status)"
+    (cd "$repository" && git commit -q -m vendored) >"$WORK/git.log" 2>&1 || fail "$style: $(cat "$WORK/git.log")"
+    [ "$(cd "$repository" && git ls-files -s tools/gen.py tools/run.sh | cut -d ' ' -f 1 | tr '\n' ' ')" = "100644 100755 " ] ||
+      fail "$style: the project's own files are now $(cd "$repository" && git ls-files -s tools/gen.py tools/run.sh)"
+    [ "$(cd "$repository" && git status --porcelain --ignored -- tools | sort | tr '\n' '|')" = \
+      "!! tools/__pycache__/|?? tools/scratch.dat|" ] ||
+      fail "$style: tools/ now: $(cd "$repository" && git status --porcelain --ignored -- tools)"
+    clone=$WORK/clone-$style
+    git clone -q "$repository" "$clone" || fail "$style: git clone"
+    (cd "$clone" && make -s) >"$WORK/build.log" 2>&1 || fail "$style: the clone does not build: $(tail -20 "$WORK/build.log")"
+    expect_prints_its_stamp "$clone/build/hello" "$clone/tools/ZunDate.inc"
+    (cd "$clone" && sha256sum -c --ignore-missing tools/zundate.sha256) >"$WORK/check" 2>&1 ||
+      fail "$style: the clone's copy: $(cat "$WORK/check")"
+  done
+}
+
+# Makes in $WORK/archives an archive of an older release, 0.9.0, this
+# kind's: another script and program, a manual page, what names it and
+# its sums, and the program of a kind the current release no longer has
+# (zundate-linux-ppc64le). Prints its path.
+older_release_archive() {
+  local top=$WORK/older/zundate-0.9.0-$KIND
+  mkdir -p "$top/tools"
+  cp "$SCRIPT" "$top/tools/zundate" && printf '\n# 0.9.0\n' >>"$top/tools/zundate"
+  cp "$BUILD/zundate" "$top/tools/zundate-$KIND" && printf '0.9.0' >>"$top/tools/zundate-$KIND"
+  printf 'a program of 0.9.0' >"$top/tools/zundate-linux-ppc64le"
+  chmod 755 "$top/tools"/zundate*
+  printf '.Dd January 1, 2026\n.Dt ZUNDATE 1\n.Os zundate 0.9.0\n.Sh NAME\n.Nm zundate\n.Nd 0.9.0\n' \
+    >"$top/tools/zundate.1"
+  printf 'zundate 0.9.0, commit %040d.\r\n' 0 >"$top/tools/zundate-release.txt"
+  (cd "$top" && sha256sum tools/*) >"$WORK/older.sha256" && mv "$WORK/older.sha256" "$top/tools/zundate.sha256"
+  mkdir -p "$WORK/archives"
+  SOURCE_DATE_EPOCH=1767225600 python3 "$(dirname "$README")/packaging/archive.py" \
+    "$WORK/archives/zundate-0.9.0-$KIND.tar.gz" "$top" || fail "cannot pack 0.9.0"
+  echo "$WORK/archives/zundate-0.9.0-$KIND.tar.gz"
+}
+
+# The README's lines under its paragraph that starts with HEADING in
+# bold, each as a user types it.
+readme_lines_under() {
+  readme_block_after "^\\*\\*$1" | grep . || fail "the README has no lines under $1"
+}
+
+# A project that committed an older release's copy (0.9.0, with a kind
+# this release no longer has) goes to this release in a clean clone by
+# the README's lines and step 3: the next clean clone holds this release's
+# copy alone, which its check passes, and builds; then the README's lines
+# take zundate out, in a clean clone of that: the next holds no file of
+# zundate's and none of its lines, the project's own rules kept.
+case_upgraded_and_removed() {
+  native_only "the example runs tools/zundate itself"
+  command -v git >/dev/null || fail "git is missing"
+  local repository=$WORK/repository older line
+  make_hostile_repository "$repository" windows
+  copy_example "$repository"
+  older=$(older_release_archive)
+  line=$(readme_step_1) || fail "the README has no step 1"
+  line=${line//zundate-$VERSION-all-machines.tar.gz/$(basename "$older")}
+  (cd "$WORK/archives" && PROJECT=$repository && eval "$line") >"$WORK/step.log" 2>&1 || fail "0.9.0: $(cat "$WORK/step.log")"
+  as_windows_sees_them windows "$repository"
+  follow_step "$repository" "$(readme_commit_step)"
+  (cd "$repository" && git add . && git commit -q -m "zundate 0.9.0") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
+  # The upgrade, in a clean clone, with this release's archive beside it.
+  git clone -q "$repository" "$WORK/upgrading" || fail "git clone"
+  git -C "$WORK/upgrading" config user.email test@example.invalid
+  git -C "$WORK/upgrading" config user.name test
+  release_archive
+  cp "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" "$WORK/upgrading/"
+  follow_step "$WORK/upgrading" "$(readme_lines_under 'A newer release' | sed "s/all-machines/$KIND/")"
+  rm "$WORK/upgrading/zundate-$VERSION-$KIND.tar.gz"
+  follow_step "$WORK/upgrading" "$(readme_commit_step)"
+  (cd "$WORK/upgrading" && git commit -q -m "zundate $VERSION") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
+  git clone -q "$WORK/upgrading" "$WORK/upgraded" || fail "git clone"
+  [ "$(cd "$WORK/upgraded" && git ls-files tools | sort)" = "$(tar -tzf "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" |
+    grep -v '/$' | sed 's|^[^/]*/||' | sort)" ] ||
+    fail "the upgraded clone holds $(cd "$WORK/upgraded" && git ls-files tools)"
+  (cd "$WORK/upgraded" && sha256sum -c --ignore-missing tools/zundate.sha256) >"$WORK/check" 2>&1 ||
+    fail "the upgraded clone's copy: $(cat "$WORK/check")"
+  grep -qx "tools/zundate-$KIND: OK" "$WORK/check" || fail "the program was not checked: $(cat "$WORK/check")"
+  (cd "$WORK/upgraded" && make -s) >"$WORK/build.log" 2>&1 || fail "the upgraded clone: $(tail -20 "$WORK/build.log")"
+  expect_prints_its_stamp "$WORK/upgraded/build/hello" "$WORK/upgraded/tools/ZunDate.inc"
+  expect_committed_as_meant "$WORK/upgraded" . windows
+  # The removal, in a clean clone of that.
+  git clone -q "$WORK/upgrading" "$WORK/removing" || fail "git clone"
+  git -C "$WORK/removing" config user.email test@example.invalid
+  git -C "$WORK/removing" config user.name test
+  (cd "$WORK/removing" && make -s) >/dev/null 2>&1 || fail "the clone to remove zundate from does not build"
+  follow_step "$WORK/removing" "$(readme_lines_under 'Taking zundate out')"
+  (cd "$WORK/removing" && git commit -q -m "no zundate") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
+  [ -z "$(cd "$WORK/removing" && git status --porcelain --ignored -- tools)" ] ||
+    fail "left in tools/: $(cd "$WORK/removing" && git status --porcelain --ignored -- tools)"
+  git clone -q "$WORK/removing" "$WORK/removed" || fail "git clone"
+  [ -z "$(cd "$WORK/removed" && git ls-files tools)" ] || fail "still committed: $(cd "$WORK/removed" && git ls-files tools)"
+  ! grep -q 'ZunDate\|zundate' "$WORK/removed/.gitattributes" "$WORK/removed/.gitignore" ||
+    fail "lines left: $(cat "$WORK/removed/.gitattributes" "$WORK/removed/.gitignore")"
+  grep -qx '\* text eol=lf' "$WORK/removed/.gitattributes" && grep -qx 'tools/' "$WORK/removed/.gitignore" &&
+    grep -qx '\.vscode' "$WORK/removed/.gitignore" ||
+    fail "the project's own lines are gone: $(cat "$WORK/removed/.gitattributes" "$WORK/removed/.gitignore")"
+}
+
+# The README's Makefile, the whole of what it shows, is a Makefile that
+# builds the example, stamping each make: in a project of the example's
+# sources and a vendored tools/, without the example's own Makefile.
+case_readme_makefile_builds() {
+  native_only "the example runs tools/zundate itself"
+  local project=$WORK/project first
+  copy_example "$project"
+  rm "$project/Makefile"
+  readme_block_after '^From \\[examples/pascal/Makefile\\]' >"$project/Makefile"
+  grep -q 'FORCE:' "$project/Makefile" || fail "the README shows no whole Makefile: $(cat "$project/Makefile")"
+  vendor_as_the_readme_says "$project"
+  (cd "$project" && make -s) >"$WORK/build.log" 2>&1 || fail "make: $(cat "$WORK/build.log")"
+  expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
+  first=$(cat "$project/tools/ZunDate.inc")
+  sleep 1.1
+  (cd "$project" && make -s) >"$WORK/build.log" 2>&1 || fail "make again: $(cat "$WORK/build.log")"
+  [ "$(cat "$project/tools/ZunDate.inc")" != "$first" ] || fail "the second make kept the stamp"
+  expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
 }
 
 # The README's lines that use PROJECT stop, saying why, where it is not

@@ -35,6 +35,17 @@ readme_step_3() {
   sed -n '/-text. >>\.gitattributes$/,/^ *git add -f --chmod=+x /p' "$README"
 }
 
+# The first block of lines indented by four spaces ($README's code)
+# after the first line that matches the extended regular expression
+# PATTERN, without the indent; the blank lines within it kept.
+readme_block_after() {
+  awk -v pattern="$1" '
+    !found { found = $0 ~ pattern; next }
+    /^    / { printf "%s", blanks; blanks = ""; print substr($0, 5); inside = 1; next }
+    /^$/ { if (inside) blanks = blanks "\n"; next }
+    inside { exit }' "$README"
+}
+
 # The project's version, from its one home, project() in CMakeLists.txt.
 project_version() {
   sed -n 's/^project(zundate VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$MACHINES_LIST")/../CMakeLists.txt"
