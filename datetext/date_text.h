@@ -30,7 +30,6 @@ struct TimeValue {
   int millisecond;  // carried, never shown
 };
 
-/// A rendered text.
 struct RenderedText {
   char bytes[kDateTextLength];  // the longer of the two texts
   size_t length;

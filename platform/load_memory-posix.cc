@@ -62,15 +62,16 @@ void* Map(size_t length, int protection) {
   return room != MAP_FAILED ? room : nullptr;
 }
 
-// Whether ARCHIVE bytes read-only and kLocaleMargin writable can be
-// mapped at once: the address space limit counts both, the data limit
-// only the writable ones.
-bool RoomFor(size_t archive) {
-  void* const archive_room = archive > 0 ? Map(archive, PROT_READ) : nullptr;
+// Whether ARCHIVE_BYTES read-only (those of the archive as mapped) and
+// kLocaleMargin writable can be mapped at once: the address space limit
+// counts both, the data limit only the writable ones.
+bool RoomBesideArchive(size_t archive_bytes) {
+  void* const archive_room =
+      archive_bytes > 0 ? Map(archive_bytes, PROT_READ) : nullptr;
   void* const margin_room = Map(kLocaleMargin, PROT_READ | PROT_WRITE);
   const bool fits =
-      (archive == 0 || archive_room != nullptr) && margin_room != nullptr;
-  if (archive_room != nullptr) munmap(archive_room, archive);
+      (archive_bytes == 0 || archive_room != nullptr) && margin_room != nullptr;
+  if (archive_room != nullptr) munmap(archive_room, archive_bytes);
   if (margin_room != nullptr) munmap(margin_room, kLocaleMargin);
   return fits;
 }
@@ -78,12 +79,13 @@ bool RoomFor(size_t archive) {
 }  // namespace
 
 bool RoomForLocale() {
-  return !Limited(RLIMIT_AS) || !LocaleNamed() || RoomFor(ArchiveAsMapped());
+  return !Limited(RLIMIT_AS) || !LocaleNamed() ||
+         RoomBesideArchive(ArchiveAsMapped());
 }
 
 // Only a data limit can leave the heap short here: under an address space
 // limit RoomForLocale has just found more room than this.
-bool LocaleLoadRanShort() { return !RoomFor(0); }
+bool LocaleLoadRanShort() { return !RoomBesideArchive(0); }
 
 bool ZoneLoadRanShort(int errno_after_tzset) {
   return errno_after_tzset == ENOMEM && timezone == 0 && daylight == 0;

@@ -93,7 +93,7 @@ void ReadModuleName(PathText& name);
 /// The length of `name` as this platform's file functions count it.
 size_t FileNameLength(const PathText& name);
 
-/// Reads the local clock once.
+/// The local time now, in the zone LoadTimeSettings loaded.
 ClockReading ReadLocalClock();
 
 /// Opens the regular file `name` for writing, creating it if need be,
@@ -110,7 +110,6 @@ int WriteToFile(FileHandle file, const unsigned char* bytes, size_t count);
 /// system's error code.
 int SetFileLength(FileHandle file, size_t length);
 
-/// Closes `file`. Returns 0 or the system's error code.
 int CloseFile(FileHandle file);
 
 /// Writes `text` to standard error, in the console's code page.

@@ -5,7 +5,7 @@ namespace {
 constexpr std::string_view kTimeExpansion = "%H:%M:%S";     // %T
 constexpr std::string_view kHourMinuteExpansion = "%H:%M";  // %R
 
-struct Scan {
+struct SeparatorSearch {
   bool after_hour = false;
   bool done = false;
   size_t literal_length = 0;
@@ -24,66 +24,66 @@ bool IsModifier(char c) {
          c == '#' || (c >= '1' && c <= '9');
 }
 
-void AddLiteral(Scan& scan, std::string_view piece) {
-  if (!scan.after_hour || piece.empty()) return;
-  scan.literal_length += piece.size();
-  scan.literal = piece;
+void AddLiteral(SeparatorSearch& search, std::string_view piece) {
+  if (!search.after_hour || piece.empty()) return;
+  search.literal_length += piece.size();
+  search.literal = piece;
 }
 
-void Walk(std::string_view format, std::string_view ampm_format, int depth,
-          Scan& scan);
+void ReadFormat(std::string_view format, std::string_view ampm_format,
+                int depth, SeparatorSearch& search);
 
-void AddConversion(Scan& scan, char c, std::string_view ampm_format,
-                   int depth) {
+void AddConversion(SeparatorSearch& search, char c,
+                   std::string_view ampm_format, int depth) {
   switch (c) {
     case 'T':
-      return Walk(kTimeExpansion, ampm_format, depth + 1, scan);
+      return ReadFormat(kTimeExpansion, ampm_format, depth + 1, search);
     case 'R':
-      return Walk(kHourMinuteExpansion, ampm_format, depth + 1, scan);
+      return ReadFormat(kHourMinuteExpansion, ampm_format, depth + 1, search);
     case 'r':
       // A locale's %r cannot sensibly name itself; stop any such loop.
-      if (depth < 2) Walk(ampm_format, ampm_format, depth + 1, scan);
+      if (depth < 2) ReadFormat(ampm_format, ampm_format, depth + 1, search);
       return;
     default:
       break;
   }
-  if (scan.after_hour) {
-    scan.done = true;
-    if (c == 'M' && scan.literal_length <= 1) {
-      scan.separator =
-          scan.literal_length == 0 ? std::string_view() : scan.literal;
+  if (search.after_hour) {
+    search.done = true;
+    if (c == 'M' && search.literal_length <= 1) {
+      search.separator =
+          search.literal_length == 0 ? std::string_view() : search.literal;
     }
   } else if (IsHourConversion(c)) {
-    scan.after_hour = true;
+    search.after_hour = true;
   }
 }
 
-void Walk(std::string_view format, std::string_view ampm_format, int depth,
-          Scan& scan) {
+void ReadFormat(std::string_view format, std::string_view ampm_format,
+                int depth, SeparatorSearch& search) {
   size_t i = 0;
-  while (i < format.size() && !scan.done) {
+  while (i < format.size() && !search.done) {
     if (format[i] != '%') {
       const size_t end = format.find('%', i);
       const size_t stop = end == std::string_view::npos ? format.size() : end;
-      AddLiteral(scan, format.substr(i, stop - i));
+      AddLiteral(search, format.substr(i, stop - i));
       i = stop;
       continue;
     }
     size_t j = i + 1;
     while (j < format.size() && IsModifier(format[j])) ++j;
     if (j >= format.size()) {
-      AddLiteral(scan, format.substr(i));  // a lone "%" at the end
+      AddLiteral(search, format.substr(i));  // a lone "%" at the end
       return;
     }
     const char c = format[j];
     if (c == '%') {
-      AddLiteral(scan, "%");
+      AddLiteral(search, "%");
     } else if (c == 't') {
-      AddLiteral(scan, "\t");
+      AddLiteral(search, "\t");
     } else if (c == 'n') {
-      AddLiteral(scan, "\n");
+      AddLiteral(search, "\n");
     } else {
-      AddConversion(scan, c, ampm_format, depth);
+      AddConversion(search, c, ampm_format, depth);
     }
     i = j + 1;
   }
@@ -93,7 +93,7 @@ void Walk(std::string_view format, std::string_view ampm_format, int depth,
 
 std::optional<std::string_view> HourMinuteSeparator(
     std::string_view time_format, std::string_view ampm_format) {
-  Scan scan;
-  Walk(time_format, ampm_format, 0, scan);
-  return scan.separator;
+  SeparatorSearch search;
+  ReadFormat(time_format, ampm_format, 0, search);
+  return search.separator;
 }

@@ -23,7 +23,8 @@ ReportText FormatFailureReport(std::string_view class_name,
                                std::string_view module_name, uintptr_t offset,
                                std::string_view message);
 
-/// Writes the report of `failure` to standard error.
+/// Writes the report of `failure` to standard error, the module named as
+/// the system names this program's file.
 void ReportFailure(const Failure& failure);
 
 #endif  // ZUNDATE_STAMP_FAILURE_REPORT_H_

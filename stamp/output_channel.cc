@@ -5,6 +5,9 @@
 
 namespace {
 
+// Recorded for an operation on a channel that is not open.
+constexpr int kChannelNotOpen = -1;
+
 void Record(OutputChannel& channel, int failure) {
   if (failure != 0) channel.failure = failure;
 }
@@ -14,19 +17,20 @@ void Flush(OutputChannel& channel) {
   const int failure =
       platform::WriteToFile(channel.file, channel.buffer, channel.count);
   Record(channel, failure);
-  if (failure == 0) {
-    channel.written += channel.count;
-  } else {
-    channel.whole = false;
-  }
+  if (failure == 0) channel.written += channel.count;
   channel.count = 0;  // dropped when the write failed
 }
+
+// Whether every write since the open wrote all it was given: the channel
+// is assigned and opened at once, so that its record holds no failure of
+// before the open.
+bool Whole(const OutputChannel& channel) { return channel.failure == 0; }
 
 // Makes the file end after its first `length` bytes and closes it. Where
 // the open emptied the file and every write wrote all it was given, the
 // file ends after the bytes written already.
 void EndAndClose(OutputChannel& channel, size_t length) {
-  const bool ends_there = platform::kOpenForOutputEmpties && channel.whole &&
+  const bool ends_there = platform::kOpenForOutputEmpties && Whole(channel) &&
                           channel.written == length;
   if (!ends_there) {
     Record(channel, platform::SetFileLength(channel.file, length));
@@ -55,7 +59,6 @@ void OpenForOutput(OutputChannel& channel) {
   channel.open = failure == 0;
   channel.count = 0;
   channel.written = 0;
-  channel.whole = true;
 }
 
 void WriteText(OutputChannel& channel, std::string_view text) {
@@ -83,7 +86,7 @@ void CloseChannel(OutputChannel& channel) {
   Flush(channel);
   // The file may still hold an earlier text past the new one, or, after a
   // failed write, a mix of the two.
-  EndAndClose(channel, channel.whole ? channel.written : 0);
+  EndAndClose(channel, Whole(channel) ? channel.written : 0);
 }
 
 void DiscardChannel(OutputChannel& channel) {

@@ -11,10 +11,9 @@
 
 /// Holds the longest stamp whole (see kLongestStamp in stamp_lines.h).
 constexpr size_t kChannelBufferSize = 128;
-/// The line end on every platform.
+/// CR LF on every platform, so that a stamp is the same bytes wherever it
+/// was made.
 constexpr std::string_view kLineEnd = "\r\n";
-/// Recorded for an operation on a channel that is not open.
-constexpr int kChannelNotOpen = -1;
 
 struct OutputChannel {
   const platform::PathText* name;  // owned by the caller; null: no path
@@ -23,12 +22,14 @@ struct OutputChannel {
   unsigned char buffer[kChannelBufferSize];
   size_t count;
   size_t written;  // bytes that reached the file since the open
-  bool whole;      // no write has failed since the open
-  int failure;     // the most recent failure's code, or 0
+  // The most recent failure's code, or 0: never raised, and read only by
+  // the close, to which a failed write means a file missing part of its
+  // text.
+  int failure;
 };
 
 /// Names the file, or no file at all when `name` is null; the channel is
-/// closed and nothing touches the disk.
+/// closed, its record clear, and nothing touches the disk.
 void AssignChannel(OutputChannel& channel, const platform::PathText* name);
 
 /// Opens the named file for output. A missing name, or one the platform
@@ -39,7 +40,6 @@ void OpenForOutput(OutputChannel& channel);
 /// file at once.
 void WriteText(OutputChannel& channel, std::string_view text);
 
-/// Buffers CR LF, the line end on every platform.
 void WriteLineEnd(OutputChannel& channel);
 
 /// Writes what the buffer holds in one write, makes the file end after

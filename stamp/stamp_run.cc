@@ -28,9 +28,9 @@ std::optional<Failure> EndWithoutStamp(OutputChannel& channel,
 }  // namespace
 
 StartupSnapshot TakeStartupSnapshot() {
-  const bool loaded = platform::LoadTimeSettings();
+  const bool fit = platform::LoadTimeSettings();
   return {TimeSeparatorFromSetting(platform::LocaleTimeSeparator()),
-          platform::LocaleLeadBytes(), loaded};
+          platform::LocaleLeadBytes(), fit};
 }
 
 std::optional<Failure> RunStamp(const StartupSnapshot& snapshot) {
@@ -41,7 +41,7 @@ std::optional<Failure> RunStamp(const StartupSnapshot& snapshot) {
   OpenForOutput(channel);
   // Without its zone or locale the C library would go on in UTC and the
   // C locale: a stamp of the wrong moment.
-  if (!snapshot.time_settings_loaded) {
+  if (!snapshot.time_settings_fit) {
     return EndWithoutStamp(channel,
                            RaiseFailure("EOutOfMemory", "Out of memory"));
   }

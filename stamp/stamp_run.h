@@ -12,7 +12,9 @@
 struct StartupSnapshot {
   TimeSeparator time_separator;
   platform::LeadByteSet lead_bytes;
-  bool time_settings_loaded;  // false: memory ran out loading them
+  // Whether the zone and the locale's time category fit in memory: true
+  // also where a setting was missing, which is the user's own.
+  bool time_settings_fit;
 };
 
 /// Loads the time zone and the locale's time settings and takes the

@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 // than left with a stamp of the wrong moment.
 struct EndingCase {
   const char* name;
-  bool time_settings_loaded;  // false: the C library would go on in UTC and
-                              // the C locale, so the run ends before the clock
+  bool time_settings_fit;  // false: the C library would go on in UTC and
+                           // the C locale, so the run ends before the clock
   platform::ClockReading clock;
   const char* class_name;
   const char* message;
@@ -86,7 +86,7 @@ class StampRunEndingTest : public testing::TestWithParam<EndingCase> {};
 TEST_P(StampRunEndingTest, EndsTheRunWithAnEmptyStamp) {
   const EndingCase& ending = GetParam();
   StampFile().content = "earlier stamp";
-  Fake().time_settings_loaded = ending.time_settings_loaded;
+  Fake().time_settings_fit = ending.time_settings_fit;
   Fake().clock = {ending.clock};
   const std::optional<Failure> failure = RunStamp(TakeStartupSnapshot());
   ASSERT_TRUE(failure) << "the run went on";

@@ -30,6 +30,45 @@ case_output_on_stdout() { run sh -c 'echo out'; expect_silent_success; went_on; 
 case_output_on_stderr() { run sh -c 'echo err >&2'; expect_silent_success; went_on; }
 case_status_not_zero() { run sh -c 'exit 3'; expect_silent_success; went_on; }
 
+# A run that ended 1, the program's own failure status, is none either.
+case_status_one() { run sh -c 'exit 1'; expect_silent_success; went_on; }
+
+# No file is no emptied stamp; a whole stamp of another moment than the
+# run's, before it or after it, is no stamp of now.
+case_no_stamp_is_not_emptied() { expect_emptied_stamp "$WORK/none"; went_on; }
+case_stamp_before_the_run() {
+  stamp_bytes "01 01 2000" "'00:00:00'" >"$WORK/stamp"
+  expect_stamp_of_now "$WORK/stamp" ":" "$(now)" "$(now)"
+  went_on
+}
+case_stamp_after_the_run() {
+  stamp_bytes "12 31 9999" "'23:59:59'" >"$WORK/stamp"
+  expect_stamp_of_now "$WORK/stamp" ":" "$(now)" "$(now)"
+  went_on
+}
+# ... and one of the run's moment is, its bounds the clock's around it.
+case_stamp_of_the_run() {
+  local before
+  before=$(now)
+  stamp_bytes "$(date '+%m %d %Y')" "'$(date '+%H:%M:%S')'" >"$WORK/stamp"
+  expect_stamp_of_now "$WORK/stamp" ":" "$before" "$(now)"
+  went_on
+}
+
+# The settings a case sees: no zone, locale or hook of its caller's.
+case_sees_no_settings_of_its_callers() {
+  [ -z "${TZ+set}${LANG+set}${LC_TIME+set}${LOCPATH+set}${ZUNDATE_CLOCK+set}${ZUNDATE_HOOK+set}" ] &&
+    [ "$LC_ALL" = C ] || fail "the case sees TZ=${TZ-} LANG=${LANG-} LC_ALL=${LC_ALL-} LC_TIME=${LC_TIME-}"
+  went_on
+}
+
+# A job that fails as the case ends, when it is told to stop.
+case_job_fails_as_the_case_ends() {
+  (trap 'fail "planted, as the case ended"' TERM; sleep 60 & wait) &
+  sleep 0.1
+  went_on
+}
+
 case_native_only() { native_only "planted"; went_on; }
 case_needs_root() { needs_root "planted"; went_on; }
 case_needs_own_mounts() { needs_own_mounts; went_on; }

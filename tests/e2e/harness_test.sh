@@ -84,15 +84,48 @@ case_a_fail_anywhere_fails() {
   done
 }
 
-# A run that printed on either stream, or failed, is no silent success.
+# A run that printed on either stream, or failed (status 1 too), is no
+# silent success.
 case_a_silent_success_is_silent() {
   local name
-  for name in output_on_stdout output_on_stderr status_not_zero; do
+  for name in output_on_stdout output_on_stderr status_not_zero status_one; do
     planted "$name"
     expect_status 1 "$name"
     expect_said 'FAIL at ' "$name"
     expect_stopped "$name"
   done
+}
+
+# A missing file is no emptied stamp, and a stamp of another moment no
+# stamp of now, before the run or after it; one of the run's moment is.
+case_stamps_are_checked_whole() {
+  local name
+  for name in no_stamp_is_not_emptied stamp_before_the_run stamp_after_the_run; do
+    planted "$name"
+    expect_status 1 "$name"
+    expect_said 'FAIL at ' "$name"
+    expect_stopped "$name"
+  done
+  planted stamp_of_the_run
+  expect_status 0 stamp_of_the_run
+  expect_went_on stamp_of_the_run
+}
+
+# A case sees no zone, locale or hook of its caller's.
+case_callers_settings_stay_out() {
+  planted sees_no_settings_of_its_callers TZ=Asia/Tokyo LANG=fi_FI.UTF-8 LC_ALL=fi_FI.UTF-8 \
+    LC_TIME=fi_FI.UTF-8 LOCPATH=/nowhere ZUNDATE_CLOCK=0 ZUNDATE_HOOK=module-path-a
+  expect_status 0 "a caller's settings"
+  expect_went_on "a caller's settings"
+}
+
+# A job that fails as the case ends fails the case: the case's end waits
+# for the jobs it stops.
+case_a_job_failing_at_the_end_fails() {
+  planted job_fails_as_the_case_ends
+  expect_status 1 "a job failing at the end"
+  expect_said 'FAIL at .*: planted, as the case ended' "a job failing at the end"
+  expect_work_directory kept "a job failing at the end"
 }
 
 # native_only skips (77) under an emulator, and only there.

@@ -93,6 +93,8 @@ e2e_finish() {
   # that ended early).
   # shellcheck disable=SC2046
   kill $(descendants_of "$E2E_SHELL") 2>/dev/null
+  # A job that fails as it is ended (its own trap) fails the case too.
+  wait 2>/dev/null
   [ ! -e "$WORK/.failed" ] || status=1
   if [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || [ -n "${INTERRUPTED-}" ]; then
     rm -rf "$WORK"

@@ -97,22 +97,13 @@ make_sweep_roots() {
   fi
 }
 
-# Under an address space or data limit, with any locale and zone setting,
-# present or missing, a run writes the stamp an unlimited run writes, or
-# ends in the report with an empty stamp only where memory kept a setting
-# from loading: never for a setting that loads nothing, and for one that
-# does only below every limit at which it stamps. (A run the kernel ends
-# before main has begun no stamp.) Runs each setting in its root under
-# each limit of $WORK/limits, a line "KIND KIB" each: none, as (soft and
-# hard), soft-as (the soft limit alone, the hard one unlimited) or data.
-sweep_the_limits() {
-  # The settings: the root, whether a report may come (where a locale
-  # other than C or POSIX is named, or a zone may run short), the zone
-  # date(1) shows, the separator, and the variables (LC_ALL before
-  # LC_TIME before LANG, an empty LOCPATH or LC_ALL as none). The
-  # fallback rows are found by names the C library derives:
-  # fi_FI.UTF-8@euro, and a directory "fi" for fi_FI.UTF-8.
-  cat >"$WORK/settings" <<'TABLE'
+# The settings of a sweep: the name, the root, whether a report may come
+# (where a locale other than C or POSIX is named, or a zone may run
+# short), the zone date(1) shows, the separator, and the variables
+# (LC_ALL before LC_TIME before LANG, an empty LOCPATH or LC_ALL as
+# none). The fallback rows are found by names the C library derives:
+# fi_FI.UTF-8@euro, and a directory "fi" for fi_FI.UTF-8.
+SETTINGS=$(cat <<'TABLE'
 fi_FI      archive yes Europe/Helsinki  .  LC_ALL=fi_FI.UTF-8 TZ=Europe/Helsinki
 missing    archive yes Asia/Tokyo       :  LANG=en_US.UTF-8 TZ=Asia/Tokyo
 c_zone     archive yes Asia/Tokyo       :  LC_ALL=C TZ=Asia/Tokyo
@@ -131,6 +122,23 @@ directory  dirs    yes <+0545>-5:45     .  LC_ALL=fi_FI.UTF-8 TZ=<+0545>-5:45
 dir_modifier dirs  yes <+0545>-5:45     .  LANG=fi_FI.utf8@x TZ=<+0545>-5:45
 dir_missing  dirs  yes <+0545>-5:45     :  LANG=de_DE.UTF-8 TZ=<+0545>-5:45
 TABLE
+)
+
+# Under an address space or data limit, with any locale and zone setting,
+# present or missing, a run writes the stamp an unlimited run writes, or
+# ends in the report with an empty stamp only where memory kept a setting
+# from loading: never for a setting that loads nothing, and for one that
+# does only below every limit at which it stamps. (A run the kernel ends
+# before main has begun no stamp.) Runs each setting of $SETTINGS (those
+# named ROW..., if any) in its root under each limit of $WORK/limits, a
+# line "KIND KIB" each: none, as (soft and hard), soft-as (the soft limit
+# alone, the hard one unlimited) or data.
+sweep_the_limits() {
+  if [ $# -eq 0 ]; then
+    printf '%s\n' "$SETTINGS" >"$WORK/settings"
+  else
+    printf '%s\n' "$SETTINGS" | grep -E "^($(IFS='|'; echo "$*")) " >"$WORK/settings"
+  fi
   # Each run of a root's rows in that root: its status, the moment around
   # it in the row's zone (by bash itself, from the precise clock), its
   # stamp and its output, under $WORK/runs.
@@ -156,6 +164,7 @@ done <"$work/settings"
 SWEEP
   local locales
   for locales in archive dirs; do
+    grep -q "^[^ ]* *$locales " "$WORK/settings" || continue
     with_root "$WORK/root-$locales" bash "$WORK/sweep.sh" "$WORK" "$locales" ||
       fail "the sweep did not run in the $locales root"
   done
@@ -194,14 +203,16 @@ SWEEP
   done <"$WORK/settings"
   cat "$WORK/bands"
   # The sweep reaches the band where the archive does not fit.
-  grep -qx 1 "$WORK"/runs/fi_FI.as.*.status || fail "no limit kept fi_FI.UTF-8 from loading"
+  ! grep -q '^fi_FI ' "$WORK/settings" || grep -qx 1 "$WORK"/runs/fi_FI.as.*.status ||
+    fail "no limit kept fi_FI.UTF-8 from loading"
 }
 
-# The whole sweep: unlimited first; address space page by page where the
-# program starts, then by 64 KiB past the archive as it is mapped, the
-# soft limit alone at every other of those steps; data page by page over
-# the heap.
-case_memory_limits() {
+# The whole sweep of SETTING (a row of $SETTINGS): unlimited first;
+# address space page by page where the program starts, then by 64 KiB
+# past the archive as it is mapped, the soft limit alone at every other
+# of those steps; data page by page over the heap. A case for each
+# setting, memory_limits_NAME, so that the suite shows its progress.
+memory_limits() {
   make_sweep_roots
   {
     echo "none 0"
@@ -209,15 +220,19 @@ case_memory_limits() {
     for kib in $(seq 1464 128 $((MAPPED_KIB + 2048))); do echo "soft-as $kib"; done
     for kib in $(seq 0 4 400) $(seq 432 32 2600); do echo "data $kib"; done
   } >"$WORK/limits"
-  sweep_the_limits
+  sweep_the_limits "$1"
 }
+while read -r setting _; do
+  eval "case_memory_limits_$setting() { memory_limits $setting; }"
+done <<<"$SETTINGS"
 
 # The sweep at the edges of the bands the manual states, for the quick
 # loop: address space limits by 32 KiB from where the program starts (1.1
 # MiB or so) to past the room for a locale outside the archive (262144
 # bytes beside those), and by 64 KiB around that room beside the archive
 # as mapped, the soft limit alone there too; data limits around the
-# 262144 bytes of heap beside the program's own 150 KiB or so.
+# 262144 bytes of heap beside the program's own 150 KiB or so. Each band
+# lies where the manual says.
 case_memory_band_edges() {
   make_sweep_roots
   local edge=$((MAPPED_KIB + 256 + 1100))
@@ -230,6 +245,29 @@ case_memory_band_edges() {
     for kib in 0 300 $(seq 368 32 496) 2600; do echo "data $kib"; done
   } >"$WORK/limits"
   sweep_the_limits
+  # Where the manual puts the bands: the highest limit of a setting and
+  # kind that reported lies from LOW up to HIGH KiB, or none did ("no").
+  # The archive's locale under an address space limit below its room
+  # beside the program's own; one from a directory (LOCPATH, or no
+  # archive) below some 1.4 MiB; a locale that did not load, under a data
+  # limit, below some 0.4 MiB, where it may be one that did not fit; the
+  # archive's locale, which takes no heap, never under a data limit.
+  local name kind low high reported
+  while read -r name kind low high; do
+    reported=$(sed -n "s/^$name $kind: reports up to \(.*\) KiB$/\1/p" "$WORK/bands")
+    if [ "$low" = no ]; then
+      [ "$reported" = no ] || fail "$name under $kind limits reported up to $reported KiB, where the manual says none"
+    else
+      [ "$reported" != no ] && [ "$reported" -ge "$((low))" ] && [ "$reported" -lt "$((high))" ] ||
+        fail "$name under $kind limits reported up to $reported KiB, where the manual says from $((low)) to $((high))"
+    fi
+  done <<TABLE
+fi_FI     as    $((edge - 448)) $((edge + 192))
+missing   data  300 496
+fi_FI     data  no
+locpath   as    1104 1488
+directory as    1104 1488
+TABLE
 }
 
 e2e_main "$@"

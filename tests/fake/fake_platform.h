@@ -27,7 +27,7 @@ struct FakePlatform {
 
   std::string executable_path;  // FakeToolsDirectory()'s zundate
   bool executable_path_complete = true;
-  bool time_settings_loaded = true;
+  bool time_settings_fit = true;
   std::optional<std::string> time_separator = ":";
   // Also what the fake counts a name's characters by, as Windows does.
   platform::LeadByteSet lead_bytes;

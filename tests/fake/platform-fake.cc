@@ -65,7 +65,7 @@ namespace platform {
 
 bool LoadTimeSettings() {
   Fake().calls.emplace_back("LoadTimeSettings");
-  return Fake().time_settings_loaded;
+  return Fake().time_settings_fit;
 }
 
 std::optional<std::string_view> LocaleTimeSeparator() {
