@@ -29,12 +29,35 @@ case_presets() {
   done <"$WORK/configure"
 }
 
+# The names a document may give kind ROW (a line of the list): its
+# program, and its archive.
+kind_names() {
+  local program=$2
+  if [ "$program" = zundate.exe ]; then
+    printf '%s\n' "$program" "zundate-$(project_version)-win32.zip"
+  else
+    printf '%s\n' "$program" "zundate-$(project_version)-${program#zundate-}.tar.gz"
+  fi
+}
+
+# The paragraphs of DOCUMENT, each on one line: a Markdown file's blocks
+# between blank lines, a manual page's between its paragraph and section
+# macros.
+paragraphs() {
+  case $1 in
+    *.1) awk '/^\.(Pp|Sh|Ss|Bl|El|It)( |$)/ { print line; line = ""; next } { line = line " " $0 } END { print line }' "$1" ;;
+    *) awk '/^$/ { print line; line = ""; next } { line = line " " $0 } END { print line }' "$1" ;;
+  esac
+}
+
 # The documents that tell users which machine runs what, the README and
 # the manual page, name every kind's program; none of them, HACKING.md
 # neither, names a Linux program that the list lacks, but in the line the
-# script prints where a machine has none ("... is missing").
+# script prints where a machine has none ("... is missing"); and every
+# paragraph of theirs that names two kinds, by program or archive, is a
+# list of them all.
 case_documents() {
-  local document program name
+  local document program name paragraph row kinds missing
   for document in README.md doc/zundate.1; do
     for program in $(machine_rows | awk '{ print $2 }'); do
       grep -qF -- "$program" "$SOURCE/$document" || fail "$document does not name $program"
@@ -45,6 +68,51 @@ case_documents() {
       machine_rows | awk -v p="$name" '$2 == p' | grep -q . ||
         fail "$document names $name, which is no kind of $MACHINES_LIST"
     done
+    while IFS= read -r paragraph; do
+      kinds=0 missing=""
+      while IFS= read -r row; do
+        # shellcheck disable=SC2086
+        if grep -qF -f <(kind_names $row) <<<"$paragraph"; then
+          kinds=$((kinds + 1))
+        else
+          missing+=" ${row%% *}"
+        fi
+      done < <(machine_rows)
+      [ "$kinds" -lt 2 ] || [ -z "$missing" ] ||
+        fail "$document lists kinds without$missing in: ${paragraph:0:300}"
+    done < <(paragraphs "$SOURCE/$document")
+  done
+}
+
+# The script's table, packaging/zundate, is the list's: each Linux kind's
+# kernel names run its program there and nowhere else, and a kernel of a
+# kind's "also" runs its program where the copy lacks the kernel's own. (A
+# native build on a machine of a name the list lost stops at configure.)
+case_script_table() {
+  local script=$SOURCE/packaging/zundate preset program machines also names kind script_also
+  awk '/^ +case \$machine in$/ { inside = 1; next } inside && /^ +esac$/ { exit }
+    inside && /kind=[a-z0-9_]+/ && !/^ +\*\)/ {
+      arm = $0; sub(/\).*/, "", arm); gsub(/[ |]+/, ",", arm); sub(/^,/, "", arm)
+      match($0, /kind=[a-z0-9_]+/); kind = substr($0, RSTART + 5, RLENGTH - 5)
+      also = "-"; if (match($0, /also=\$tools\/zundate-linux-[a-z0-9_]+/)) also = substr($0, RSTART + 26, RLENGTH - 26)
+      print kind, arm, also }' "$script" >"$WORK/table"
+  [ -s "$WORK/table" ] || fail "no table of kernel names in $script"
+  while read -r preset program machines also _; do
+    [[ $program == zundate-linux-* ]] || continue
+    kind=${program#zundate-linux-}
+    names=$(awk -v k="$kind" '$1 == k { print $2 }' "$WORK/table")
+    # A kind whose one kernel name is its own needs no arm: the script's
+    # last, "*) kind=$machine", runs it.
+    [ -n "$names" ] || [ "$machines" != "$kind" ] || names=$kind
+    [ "$(tr ',' '\n' <<<"$names" | sort | tr '\n' ' ')" = "$(tr ',' '\n' <<<"$machines" | sort | tr '\n' ' ')" ] ||
+      fail "the script runs $program for ${names:-no kernel name}; the list says $machines"
+    script_also=$(awk -v k="$kind" '$3 == k { print $2 }' "$WORK/table" | tr '\n' ',' | sed 's/,$//')
+    [ "${script_also:--}" = "$also" ] ||
+      fail "the script runs $program also for ${script_also:-no kernel}; the list says $also"
+  done < <(machine_rows)
+  awk '{ print $1 }' "$WORK/table" | while read -r kind; do
+    machine_rows | awk -v p="zundate-linux-$kind" '$2 == p' | grep -q . ||
+      fail "the script runs zundate-linux-$kind, which is no kind of $MACHINES_LIST"
   done
 }
 
