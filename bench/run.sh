@@ -178,7 +178,11 @@ system_calls() {
 FIGURES=(instructions wall_time peak_memory system_calls)
 HEADINGS=("instructions" "wall time, median" "peak memory" "system calls")
 UNITS=("" " ms" " kB" "")
-LIMITS=(1.10 1.10 1.1 "")
+# Instructions and wall time at most this much of the floor's. Peak
+# memory has a target of its own in kB: the floor's own moves from run to
+# run with how the kernel maps its pages, and a ratio to it with it.
+LIMITS=(1.10 1.10 "" "")
+MEMORY_LIMIT_KB=900
 # ... and the wall time at most this much of the dynamic floor's.
 DYNAMIC_WALL_LIMIT=0.85
 # ... and the script's wall time at most this much of the bare shell's.
@@ -216,7 +220,8 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   echo "Measured by \`bash bench/run.sh$([ "$QUICK" -eq 1 ] && echo " --quick")\` on $(date -u '+%Y-%m-%d'), $(uname -m), $(nproc) CPUs,"
   # stat -f names one magic number for ext2, ext3 and ext4: ask the mount table.
   echo "with the stamps on $(df --output=fstype "$WORK" | tail -n 1)."
-  echo "Each cell is the ratio to the floor in the same run, then the figure itself."
+  echo "Each cell is the ratio to the floor in the same run, then the figure itself; peak memory"
+  echo "is the figure itself, in kB, beside the floor's row."
   echo "Instructions: valgrind --tool=callgrind \"I refs\", children and exec'd images included."
   echo "Wall time: the median of $RUNS rounds, after $WARMUP, each starting every program once in turn"
   echo "(bench/in_turn.py); its ratio is the median of the ratios to the floor's run of the same round."
@@ -232,7 +237,11 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
       row="| ${LABEL[$name]} |"
       for i in "${!FIGURES[@]}"; do
         value=${VALUE[$setting.$name.${FIGURES[$i]}]}
-        row+=" $(figure_ratio "$setting" "$name" floor "${FIGURES[$i]}") ($(shown "$value")${UNITS[$i]}) |"
+        if [ "${FIGURES[$i]}" = peak_memory ]; then
+          row+=" $(shown "$value")${UNITS[$i]} |"
+        else
+          row+=" $(figure_ratio "$setting" "$name" floor "${FIGURES[$i]}") ($(shown "$value")${UNITS[$i]}) |"
+        fi
       done
       echo "$row"
     done
@@ -249,6 +258,9 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
       if [ -n "${LIMITS[$i]}" ] && over "$(figure_ratio "$setting" zundate floor "$figure")" "${LIMITS[$i]}"; then
         short+=("${HEADINGS[$i]} over ${LIMITS[$i]} ($setting)")
       fi
+      if [ "$figure" = peak_memory ] && over "$mine" "$MEMORY_LIMIT_KB"; then
+        short+=("${HEADINGS[$i]} over $MEMORY_LIMIT_KB kB ($setting)")
+      fi
       if [ "$figure" = wall_time ] && over "$(figure_ratio "$setting" zundate dynamic_floor "$figure")" "$DYNAMIC_WALL_LIMIT"; then
         short+=("${HEADINGS[$i]} over $DYNAMIC_WALL_LIMIT of the dynamic floor ($setting)")
       fi
@@ -260,7 +272,7 @@ shown() { awk -v v="$1" 'BEGIN { if (v == int(v)) printf "%d", v; else printf "%
   done
   echo
   echo "Targets: instructions and wall time at most ${LIMITS[0]} times the floor, peak memory"
-  echo "at most ${LIMITS[2]} times, wall time at most $DYNAMIC_WALL_LIMIT times the dynamic floor's,"
+  echo "at most $MEMORY_LIMIT_KB kB, wall time at most $DYNAMIC_WALL_LIMIT times the dynamic floor's,"
   echo "and below both peers on every figure; the script's wall time at most $SCRIPT_WALL_LIMIT times the bare shell's."
   if [ ${#short[@]} -eq 0 ]; then
     echo "All met in this run."

@@ -21,17 +21,42 @@ fi
 
 results=()
 failed=0
-# Records SUITE as passed or failed by the status of the command that
-# follows.
+count=${#presets[@]}
+[ "$all_machines" -eq 0 ] || count=$((count + 2))
+number=0
+# Runs the command that follows as suite NAME, saying which of how many
+# it is, and records it as passed or failed by its status, with the time
+# it took.
 suite() {
-  local name=$1
+  local name=$1 started=$SECONDS status=0
   shift
-  if "$@"; then
-    results+=("passed  $name")
+  number=$((number + 1))
+  echo "=== suite $number of $count: $name"
+  "$@" || status=$?
+  if [ "$status" -eq 0 ]; then
+    results+=("passed  $name ($((SECONDS - started)) s)")
   else
-    results+=("FAILED  $name")
+    results+=("FAILED  $name ($((SECONDS - started)) s)")
     failed=1
   fi
+}
+
+# Runs the workflow of PRESET, then says why each case CTest skipped was
+# skipped: CTest shows no output of a skipped case, and keeps it in its
+# log.
+workflow() {
+  local preset=$1 log
+  log=$(mktemp)
+  cmake --workflow --preset "$preset" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | while read -r test; do
+    printf 'skipped %s: %s\n' "$test" "$(awk -v t="$test" '
+      $0 ~ "^[0-9]+/[0-9]+ Test: " && $3 == t { inside = 1; next }
+      inside && /^<end of output>$/ { exit }
+      inside && /^skipped/ { print; exit }' "build/$preset/Testing/Temporary/LastTest.log")"
+  done
+  rm -f "$log"
+  return "$status"
 }
 
 # Runs each case of the end-to-end script NAME (tests/e2e/NAME_test.sh,
@@ -70,13 +95,10 @@ release_cases() {
 }
 
 for preset in "${presets[@]}"; do
-  echo "=== $preset"
-  suite "$preset" cmake --workflow --preset "$preset"
+  suite "$preset" workflow "$preset"
 done
 if [ "$all_machines" -eq 1 ]; then
-  echo "=== all-machines"
   suite all-machines all_machines_cases
-  echo "=== release"
   suite release release_cases
 fi
 echo "=== summary"

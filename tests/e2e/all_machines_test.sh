@@ -109,6 +109,30 @@ case_fpcmake() {
   expect_every_machine_builds fpcmake hello sh -c 'fpcmake -Tall -w && make'
 }
 
+# On a 64-bit kernel whose own program lost its run bit, as a copy may,
+# make builds the example with the program of a kind the kernel also
+# runs (the list's "also": i386 on x86-64, 32-bit ARM on arm64), which
+# says nothing, as the README says.
+case_program_without_its_run_bit() {
+  local program also kernel own project
+  while read -r _ program _ also _; do
+    [ "$also" != - ] || continue
+    for kernel in ${also//,/ }; do
+      own=$(machine_rows | awk -v k="$kernel" 'index("," $3 ",", "," k ",") { print $2 }')
+      project=$WORK/project-$kernel
+      copy_example "$project"
+      vendor_all_machines "$project"
+      chmod -x "$project/tools/$own"
+      rm -f "$WORK/ran"
+      (cd "$project" && as_machine proc Linux "$kernel" make -s) >"$WORK/stdout" 2>"$WORK/stderr" ||
+        fail "$kernel: make: $(cat "$WORK/stderr")"
+      [ "$(cat "$WORK/ran" 2>/dev/null)" = "$program" ] || fail "$kernel ran $(cat "$WORK/ran" 2>/dev/null), not $program"
+      [ ! -s "$WORK/stderr" ] || fail "$kernel: said $(cat "$WORK/stderr")"
+      expect_prints_its_stamp "$project/build/hello" "$project/tools/ZunDate.inc"
+    done
+  done < <(machine_rows)
+}
+
 # A machine with no program of its own: make builds the example all the
 # same, with the stamp the script writes by itself, and the rule's command
 # says so in one line.

@@ -254,6 +254,70 @@ expect_committed_as_meant() {
   fi
 }
 
+# An archive's bytes are its files' names, contents and run bits alone
+# (packaging/archive.py): the same from two trees whose files differ in
+# every other mode bit, owner and time; each member owned by 0 without a
+# name, 0755 where any run bit is set and for directories, 0644 else, at
+# SOURCE_DATE_EPOCH; the gzip header without a file name and at that
+# moment; the zip's directories named with their "/", as Unix members,
+# at 1980 where the moment is before a zip can tell.
+case_archive_bytes_are_the_files_alone() {
+  local archiver=$(dirname "$README")/packaging/archive.py tree format moment
+  for tree in one two; do
+    mkdir -p "$WORK/$tree/top/tools/sub"
+    printf 'run' >"$WORK/$tree/top/tools/program"
+    printf 'read' >"$WORK/$tree/top/tools/text"
+    printf 'deep' >"$WORK/$tree/top/tools/sub/file"
+  done
+  chmod 775 "$WORK/one/top/tools/program" && chmod 664 "$WORK/one/top/tools/text" && chmod 700 "$WORK/one/top/tools/sub"
+  chmod 744 "$WORK/two/top/tools/program" && chmod 600 "$WORK/two/top/tools/text" && chmod 755 "$WORK/two/top/tools/sub"
+  touch -d '2001-02-03 04:05:06' "$WORK/two/top/tools/text"
+  [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$WORK/two"
+  for format in tar.gz zip; do
+    for moment in 0 1700000000; do
+      for tree in one two; do
+        SOURCE_DATE_EPOCH=$moment python3 "$archiver" "$WORK/$tree-$moment.$format" "$WORK/$tree/top" ||
+          fail "archive.py $format of $tree"
+      done
+      cmp -s "$WORK/one-$moment.$format" "$WORK/two-$moment.$format" ||
+        fail "two trees of the same files made two $format archives at $moment"
+      python3 - "$WORK/one-$moment.$format" "$moment" >"$WORK/checked" 2>&1 <<'PYTHON' || fail "$format at $moment: $(cat "$WORK/checked")"
+import sys, tarfile, zipfile
+path, moment = sys.argv[1], max(int(sys.argv[2]), 315532800)
+modes = {"top": 0o755, "top/tools": 0o755, "top/tools/sub": 0o755, "top/tools/program": 0o755,
+         "top/tools/text": 0o644, "top/tools/sub/file": 0o644}
+if path.endswith(".tar.gz"):
+    with open(path, "rb") as raw:
+        header = raw.read(10)
+    if header[3] & 0x08:
+        sys.exit("the gzip header names a file")
+    if int.from_bytes(header[4:8], "little") != moment:
+        sys.exit("the gzip header's time is %d" % int.from_bytes(header[4:8], "little"))
+    with tarfile.open(path) as tar:
+        members = tar.getmembers()
+        if [m.name for m in members] != sorted(m.name for m in members):
+            sys.exit("members out of order")
+        for m in members:
+            if (m.uid, m.gid, m.uname, m.gname, m.mtime) != (0, 0, "", "", moment):
+                sys.exit("%s: %d %d %r %r %d" % (m.name, m.uid, m.gid, m.uname, m.gname, m.mtime))
+            if m.mode != modes[m.name]:
+                sys.exit("%s: mode %o" % (m.name, m.mode))
+else:
+    with zipfile.ZipFile(path) as archive:
+        for info in archive.infolist():
+            name = info.filename.rstrip("/")
+            directory = info.filename.endswith("/")
+            if directory != (name in ("top", "top/tools", "top/tools/sub")):
+                sys.exit("%s: a directory without its /, or a file with one" % info.filename)
+            if info.create_system != 3 or (info.external_attr >> 16) & 0o7777 != modes[name]:
+                sys.exit("%s: system %d, mode %o" % (info.filename, info.create_system, (info.external_attr >> 16) & 0o7777))
+            if info.date_time < (1980, 1, 1, 0, 0, 0):
+                sys.exit("%s: dated %r" % (info.filename, info.date_time))
+PYTHON
+    done
+  done
+}
+
 # The README's steps, followed as written, in a repository that stores
 # every file as text and ignores tools/, committed on Linux and as Git for
 # Windows commits, for a project at its top and one in a subdirectory: a
@@ -540,7 +604,8 @@ case_project_unset() {
 }
 
 # Two projects that share one tools/, with step 3 run from the directory
-# that holds it: a clean clone builds both, each printing its stamp.
+# that holds it: a clean clone builds both, each printing its stamp, and
+# checks the copy with the README's line from there.
 case_committed_with_a_shared_tools() {
   native_only "the example runs tools/zundate itself"
   command -v git >/dev/null || fail "git is missing"
@@ -564,6 +629,11 @@ case_committed_with_a_shared_tools() {
     expect_prints_its_stamp "$clone/$app/build/hello" "$clone/tools/ZunDate.inc"
   done
   expect_committed_as_meant "$clone" . windows
+  # The README's check of a clone's copy, from the directory that holds
+  # the shared tools/.
+  (cd "$clone" && eval "$(readme_block_after '^A copy names its release')") >"$WORK/check" 2>&1 ||
+    fail "the shared copy's check: $(cat "$WORK/check")"
+  grep -qx "tools/zundate-$KIND: OK" "$WORK/check" || fail "the check said $(cat "$WORK/check")"
 }
 
 # Committed without the run bits, as Git for Windows commits unless told,

@@ -284,22 +284,24 @@ case_sums_check_a_vendored_copy() {
 # error, with status 1 and no release (not an earlier one either), where
 # the tree has changes not committed (a file changed, a file added, which
 # git stash --include-untracked sets aside), where a tag on the commit is
-# not the project's version, and where a kind's toolchain is missing (as
-# dpkg-query says; the tag of the version goes on past the tag check to
-# there).
+# not the project's version, where a kind's toolchain or python3, which
+# packs the archives, is missing (as dpkg-query says; the tag of the
+# version goes on past the tag check to there).
 case_stops_saying_what_to_do() {
   local clone=$WORK/clone command what
   command=$(release_command)
   command=${command##*&& }
   needs_own_mounts
   mkdir -p "$WORK/stub"
-  # A dpkg-query that says the arm64 toolchain is not installed, put in
-  # place of the system's, where the release looks (its PATH is its own).
+  # A dpkg-query that says the package $WORK/stub/absent names is not
+  # installed, put in place of the system's, where the release looks (its
+  # PATH is its own).
   cp "$(command -v dpkg-query)" "$WORK/stub/real-dpkg-query"
-  printf '#!/bin/sh\nfor a; do [ "$a" != g++-aarch64-linux-gnu ] || { echo not-installed; exit 0; }; done\nexec %s "$@"\n' \
-    "$WORK/stub/real-dpkg-query" >"$WORK/stub/dpkg-query"
+  printf '#!/bin/sh\nfor a; do [ "$a" != "$(cat %s)" ] || { echo not-installed; exit 0; }; done\nexec %s "$@"\n' \
+    "$WORK/stub/absent" "$WORK/stub/real-dpkg-query" >"$WORK/stub/dpkg-query"
   chmod +x "$WORK/stub/dpkg-query"
-  while IFS='|' read -r what expected; do
+  while IFS='|' read -r what absent expected; do
+    echo "$absent" >"$WORK/stub/absent"
     rm -rf "$clone"
     clone_here "$clone"
     mkdir -p "$clone/build/release"
@@ -308,7 +310,7 @@ case_stops_saying_what_to_do() {
       changed) printf '\n' >>"$clone/README.md" ;;
       added) : >"$clone/new-file" ;;
       other-tag) git -C "$clone" tag v9.9.9 ;;
-      version-tag) git -C "$clone" tag "v$VERSION" ;;
+      version-tag | no-python3) git -C "$clone" tag "v$VERSION" ;;
     esac
     run in_own_mounts sh -c 'mount --bind "$1" "$2" && cd "$3" && eval "$4"' _ \
       "$WORK/stub/dpkg-query" "$(command -v dpkg-query)" "$clone" "$command"
@@ -322,10 +324,11 @@ case_stops_saying_what_to_do() {
       [ -z "$(git -C "$clone" status --porcelain --untracked-files=all)" ] || fail "the advice leaves changes"
     fi
   done <<'TABLE'
-changed|the tree has changes not committed (git status): commit them, or set them aside (git stash --include-untracked), first
-added|the tree has changes not committed (git status): commit them, or set them aside (git stash --include-untracked), first
-other-tag|the tag v9.9.9 is not the project's version VERSION (CMakeLists.txt): tag vVERSION, or change the version
-version-tag|the toolchain of linux-aarch64 is missing: install g++-aarch64-linux-gnu (apt-get install g++-aarch64-linux-gnu, or bash .ci/install-packages)
+changed|-|the tree has changes not committed (git status): commit them, or set them aside (git stash --include-untracked), first
+added|-|the tree has changes not committed (git status): commit them, or set them aside (git stash --include-untracked), first
+other-tag|-|the tag v9.9.9 is not the project's version VERSION (CMakeLists.txt): tag vVERSION, or change the version
+version-tag|g++-aarch64-linux-gnu|the toolchain of linux-aarch64 is missing: install g++-aarch64-linux-gnu (apt-get install g++-aarch64-linux-gnu, or bash .ci/install-packages)
+no-python3|python3|python3 is missing: install it (apt-get install python3)
 TABLE
 }
 

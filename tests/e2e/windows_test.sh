@@ -155,8 +155,10 @@ long_directory() {
 
 # Windows counts the stamp path in characters: 259 is the longest the
 # channel takes, however many bytes the code page makes of it. A module
-# path longer than its room of 261 bytes comes back cut: no stamp at all
-# (z.exe in 248 characters, 7 of them "あ", is 260 bytes; 8 make 261).
+# path that fills its room of 261 bytes comes back cut: no stamp at all,
+# also where only the file's name was cut (zundate12.exe in 248
+# characters is 261, zundate1.exe 260; z.exe in 248 characters, 7 of them
+# "あ", is 260 bytes; 8 make 261).
 case_long_paths() {
   set_time_format "HH:mm:ss"
   mkdir "$WORK/cwd"
@@ -177,6 +179,8 @@ case_long_paths() {
     fi
   done <<'TABLE'
 en_US.UTF-8  248  0  z.exe        beside
+en_US.UTF-8  248  0  zundate1.exe  beside
+en_US.UTF-8  248  0  zundate12.exe nowhere
 en_US.UTF-8  249  0  z.exe        nowhere
 en_US.UTF-8  280  0  zundate.exe  nowhere
 ja_JP.UTF-8  248  1  z.exe        beside
