@@ -60,8 +60,17 @@ for kind in ("configurePresets", "testPresets", "buildPresets"):
   patterns=$(awk '/^Label full holds: / { inside = 1 } inside && /^$/ { exit } inside' "$SOURCE/HACKING.md" |
     grep -oE '`[^`]+`' | tr -d '`')
   [ -n "$patterns" ] || fail "HACKING.md has no line \"Label full holds: ...\""
-  ctest --test-dir "$BUILD" -N -L full | sed -n 's/^ *Test *#[0-9]*: //p' >"$WORK/full"
+  # CTest lists the tests of a copy of the build's test files: listing
+  # them in the build would write its log, which the suite reads.
+  mkdir -p "$WORK/tests"
+  (cd "$BUILD" && find . -name CTestTestfile.cmake -exec cp --parents {} "$WORK/tests" \;) ||
+    fail "cannot copy the build's test files"
+  ctest --test-dir "$WORK/tests" -N -L full | sed -n 's/^ *Test *#[0-9]*: //p' >"$WORK/full"
   [ -s "$WORK/full" ] || fail "the build has no test of label full"
+  # The cross builds have the sweep alone: HACKING's line is of the
+  # default build, whose every test of the label it names.
+  local native=1
+  ! grep -q '^CMAKE_TOOLCHAIN_FILE:' "$BUILD/CMakeCache.txt" || native=""
   while IFS= read -r test; do
     matched=""
     for pattern in $patterns; do
@@ -76,7 +85,7 @@ for kind in ("configurePresets", "testPresets", "buildPresets"):
       # shellcheck disable=SC2053
       [[ $test == $pattern ]] && matched=1
     done <"$WORK/full"
-    [ -n "$matched" ] || fail "HACKING.md's label full names $pattern, which is no test of it"
+    [ -n "$matched" ] || [ -z "$native" ] || fail "HACKING.md's label full names $pattern, which is no test of it"
   done
 }
 

@@ -202,19 +202,33 @@ follow_step() {
   done <<<"$step"
 }
 
-# A repository at REPOSITORY whose own rules work against the vendored
-# program: every file is text with LF line ends, and tools/ is ignored.
-# As STYLE "windows", it is committed as Git for Windows commits
-# (core.fileMode=false, core.ignorecase=true), and its two files end
-# without a newline, the last rule of its .gitignore being .vscode.
-make_hostile_repository() {
-  local repository=$1 style=${2:-unix}
-  git init -q "$repository" || fail "git init"
+# A new repository at REPOSITORY, or the clone at REPOSITORY of the one
+# at FROM, that commits on Linux (STYLE unix) or as Git for Windows does
+# (STYLE windows: core.fileMode=false, core.ignorecase=true).
+new_repository() {
+  local repository=$1 style=$2 from=${3-}
+  if [ -n "$from" ]; then
+    git clone -q "$from" "$repository" || fail "git clone $from"
+  else
+    git init -q "$repository" || fail "git init"
+  fi
   git -C "$repository" config user.email test@example.invalid
   git -C "$repository" config user.name test
   if [ "$style" = windows ]; then
     git -C "$repository" config core.fileMode false
     git -C "$repository" config core.ignorecase true
+  fi
+}
+
+# A repository at REPOSITORY whose own rules work against the vendored
+# program: every file is text with LF line ends, and tools/ is ignored.
+# As STYLE "windows", it is committed as Git for Windows commits
+# (new_repository), and its two files end without a newline, the last
+# rule of its .gitignore being .vscode.
+make_hostile_repository() {
+  local repository=$1 style=${2:-unix}
+  new_repository "$repository" "$style"
+  if [ "$style" = windows ]; then
     printf '* text eol=lf' >"$repository/.gitattributes"
     printf '# Tools\ntools/\n.vscode' >"$repository/.gitignore"
   else
@@ -441,13 +455,7 @@ case_step_3_takes_zundate_files_alone() {
   local style repository clone
   for style in unix windows; do
     repository=$WORK/repository-$style
-    git init -q "$repository" || fail "git init"
-    git -C "$repository" config user.email test@example.invalid
-    git -C "$repository" config user.name test
-    if [ "$style" = windows ]; then
-      git -C "$repository" config core.fileMode false
-      git -C "$repository" config core.ignorecase true
-    fi
+    new_repository "$repository" "$style"
     copy_example "$repository"
     printf 'print("the project'"'"'s own")\n' >"$repository/tools/gen.py"
     printf '#!/bin/sh\necho own\n' >"$repository/tools/run.sh"
@@ -526,9 +534,7 @@ case_upgraded_and_removed() {
   follow_step "$repository" "$(readme_commit_step)"
   (cd "$repository" && git add . && git commit -q -m "zundate 0.9.0") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"
   # The upgrade, in a clean clone, with this release's archive beside it.
-  git clone -q "$repository" "$WORK/upgrading" || fail "git clone"
-  git -C "$WORK/upgrading" config user.email test@example.invalid
-  git -C "$WORK/upgrading" config user.name test
+  new_repository "$WORK/upgrading" unix "$repository"
   release_archive
   cp "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" "$WORK/upgrading/"
   follow_step "$WORK/upgrading" "$(readme_lines_under 'A newer release' | sed "s/all-machines/$KIND/")"
@@ -546,9 +552,7 @@ case_upgraded_and_removed() {
   expect_prints_its_stamp "$WORK/upgraded/build/hello" "$WORK/upgraded/tools/ZunDate.inc"
   expect_committed_as_meant "$WORK/upgraded" . windows
   # The removal, in a clean clone of that.
-  git clone -q "$WORK/upgrading" "$WORK/removing" || fail "git clone"
-  git -C "$WORK/removing" config user.email test@example.invalid
-  git -C "$WORK/removing" config user.name test
+  new_repository "$WORK/removing" unix "$WORK/upgrading"
   (cd "$WORK/removing" && make -s) >/dev/null 2>&1 || fail "the clone to remove zundate from does not build"
   follow_step "$WORK/removing" "$(readme_lines_under 'Taking zundate out')"
   (cd "$WORK/removing" && git commit -q -m "no zundate") >"$WORK/git.log" 2>&1 || fail "$(cat "$WORK/git.log")"

@@ -96,9 +96,9 @@ matches_template() {
 
 # Runs whose stamps differ in length, started together, leave one whole
 # stamp: by flock, or by a POSIX record lock where the file system has no
-# flock. Where it has no lock at all, the limit the README states: a run's
-# stamp whole up to the shortest stamp's length, then the rest of it, of
-# another, or NUL bytes, up to a run's length.
+# flock. Where it has no lock at all, the limit the manual states (FILES):
+# a run's stamp whole up to the shortest stamp's length, then the rest of
+# it, of another, or NUL bytes, up to a run's length.
 case_concurrent_runs() {
   use_test_build
   make_locale none UTF-8 %H%M%S

@@ -81,8 +81,10 @@ PYTHON
 }
 
 # A clone made as Git for Windows makes it (core.autocrlf=true) holds
-# every file as the commit does, byte for byte, but the two that are for
-# Windows (CR LF): its scripts run, and its release is the same.
+# every file as the commit does, byte for byte, the two for Windows
+# with CR LF throughout, so that its scripts run: the README's first
+# command builds and runs the program there. (The release suite makes the
+# release in such a clone too.)
 case_windows_clone_checks_out_the_commit() {
   command -v git >/dev/null || fail "git is missing"
   local file
@@ -95,9 +97,14 @@ case_windows_clone_checks_out_the_commit() {
     [ "$(tr -cd '\r' <"$WORK/clone/$file" | wc -c)" -eq "$(wc -l <"$WORK/clone/$file")" ] ||
       fail "$file is not CR LF throughout"
   done
-  # The README's first command's first part, in that clone.
-  (cd "$WORK/clone" && bash .ci/install-packages --build) >"$WORK/install.log" 2>&1 ||
-    [ "$(id -u)" -ne 0 ] || fail ".ci/install-packages: $(cat "$WORK/install.log")"
+  # The README's first command, in that clone, builds and runs the
+  # program (its packages installed already, as the suite's are).
+  local command
+  command=$(grep -m 1 '^    bash .ci/install-packages --build && ' "$README" | sed 's/^ *//') ||
+    fail "the README has no command that builds the program"
+  (cd "$WORK/clone" && eval "$command") >"$WORK/build.log" 2>&1 ||
+    fail "the README's first command in the clone: $(tail -20 "$WORK/build.log")"
+  grep -q "CompileTime = '" "$WORK/build.log" || fail "the first command showed no stamp: $(tail -5 "$WORK/build.log")"
 }
 
 # .ci/install-packages names each package once and counts what it names:
