@@ -50,7 +50,7 @@ workflow() {
   cmake --workflow --preset "$preset" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | while read -r test; do
-    printf 'skipped %s: %s\n' "$test" "$(awk -v t="$test" '
+    printf '  %s: %s\n' "$test" "$(awk -v t="$test" '
       $0 ~ "^[0-9]+/[0-9]+ Test: " && $3 == t { inside = 1; next }
       inside && /^<end of output>$/ { exit }
       inside && /^skipped/ { print; exit }' "build/$preset/Testing/Temporary/LastTest.log")"

@@ -551,6 +551,10 @@ case_upgraded_and_removed() {
   (cd "$WORK/upgraded" && make -s) >"$WORK/build.log" 2>&1 || fail "the upgraded clone: $(tail -20 "$WORK/build.log")"
   expect_prints_its_stamp "$WORK/upgraded/build/hello" "$WORK/upgraded/tools/ZunDate.inc"
   expect_committed_as_meant "$WORK/upgraded" . windows
+  # Step 3 run again added neither of its lines twice.
+  [ "$(grep -cxF '**/tools/zundate* -text' "$WORK/upgraded/.gitattributes")" -eq 1 ] &&
+    [ "$(grep -cxF '**/tools/ZunDate.inc' "$WORK/upgraded/.gitignore")" -eq 1 ] ||
+    fail "step 3 again added its lines twice: $(cat "$WORK/upgraded/.gitattributes" "$WORK/upgraded/.gitignore")"
   # The removal, in a clean clone of that.
   new_repository "$WORK/removing" unix "$WORK/upgrading"
   (cd "$WORK/removing" && make -s) >/dev/null 2>&1 || fail "the clone to remove zundate from does not build"
