@@ -53,7 +53,9 @@ workflow() {
     printf '  %s: %s\n' "$test" "$(awk -v t="$test" '
       $0 ~ "^[0-9]+/[0-9]+ Test: " && $3 == t { inside = 1; next }
       inside && /^<end of output>$/ { exit }
-      inside && /^skipped/ { print; exit }' "build/$preset/Testing/Temporary/LastTest.log")"
+      inside && /^skipped/ { print; exit }
+      inside && gtest { print "skipped: " $0; exit }
+      inside && /: Skipped$/ { gtest = 1 }' "build/$preset/Testing/Temporary/LastTest.log")"
   done
   rm -f "$log"
   return "$status"

@@ -125,8 +125,10 @@ case_holds_every_artefact() {
 # this commit made by CLONE_OPTIONS (git's options before "clone"; "" for
 # none) under CLONE_AT, as root the clone and the release as user 65534
 # on a tmpfs of their own, after the commands MOUNTS (as root; "" for
-# none), with the settings that follow (NAME=VALUE...). The release goes
-# to $WORK/again, its log to $WORK/release.log.
+# none), with the settings that follow (NAME=VALUE...), on the CPUs of
+# $RELEASE_CPUS where it is set (taskset's list: the release builds with
+# as many jobs as it has CPUs). The release goes to $WORK/again, its log
+# to $WORK/release.log.
 release_again() {
   local clone_options=$1 clone_at=$2 mounts=$3 command
   shift 3
@@ -150,16 +152,18 @@ eval "$command"
 cp build/release/* "$out"
 SCRIPT
   chmod -R a+rwX "$WORK"
+  local cpus=()
+  [ -z "${RELEASE_CPUS-}" ] || cpus=(taskset -c "$RELEASE_CPUS")
   status=0
   if [ "$(id -u)" -eq 0 ]; then
     in_own_mounts sh -c 'eval "$7" && mount -t tmpfs none "$1" && chmod 777 "$1" || exit 125
       bash "$2" "$3" "$4" "$5" 65534:65534 "$6" || exit 1
       shift 7; exec "$@"' _ "$clone_at" "$WORK/clone.sh" "$SOURCE" "$COMMIT" "$clone_at/zundate" "$clone_options" "$mounts" \
-      setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$WORK/home" "$@" \
+      "${cpus[@]}" setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$WORK/home" "$@" \
       bash "$WORK/again.sh" "$clone_at/zundate" "$WORK/again" "$command" >"$WORK/release.log" 2>&1 || status=$?
   else
     { bash "$WORK/clone.sh" "$SOURCE" "$COMMIT" "$clone_at/zundate" "" "$clone_options" &&
-      env HOME="$WORK/home" "$@" bash "$WORK/again.sh" "$clone_at/zundate" "$WORK/again" "$command"; } \
+      "${cpus[@]}" env HOME="$WORK/home" "$@" bash "$WORK/again.sh" "$clone_at/zundate" "$WORK/again" "$command"; } \
       >"$WORK/release.log" 2>&1 || status=$?
   fi
   [ "$status" -eq 0 ] || fail "the second release: $(tail -20 "$WORK/release.log")"
@@ -176,17 +180,16 @@ expect_the_same_release() {
 }
 
 # Made again under a longer path with a space, with umask 077, another
-# zone, another locale, another number of jobs than the first (which
-# builds with the machine's), later, and as root on a tmpfs as user
-# 65534, in a clone made with core.autocrlf=true, as Git for Windows
-# makes them: every file is the same bytes.
+# zone, another locale, with one job (on one CPU) where the first had as
+# many as the machine's CPUs, later, and as root on a tmpfs as user 65534,
+# in a clone made with core.autocrlf=true, as Git for Windows makes them:
+# every file is the same bytes.
 case_is_the_same_bytes_made_again() {
   mkdir -p "$WORK/locales"
   localedef -i fi_FI -f UTF-8 "$WORK/locales/fi_FI.UTF-8" >/dev/null 2>&1 ||
     [ -f "$WORK/locales/fi_FI.UTF-8/LC_TIME" ] || fail "localedef made no fi_FI.UTF-8"
-  release_again "-c core.autocrlf=true" "$WORK/a much longer path/with a space" "" \
-    TZ=Pacific/Kiritimati LOCPATH="$WORK/locales" LANG=fi_FI.UTF-8 LC_ALL=fi_FI.UTF-8 \
-    CMAKE_BUILD_PARALLEL_LEVEL=$(($(nproc) + 3))
+  RELEASE_CPUS=0 release_again "-c core.autocrlf=true" "$WORK/a much longer path/with a space" "" \
+    TZ=Pacific/Kiritimati LOCPATH="$WORK/locales" LANG=fi_FI.UTF-8 LC_ALL=fi_FI.UTF-8
   expect_the_same_release "$WORK/again" "a release made elsewhere"
 }
 
