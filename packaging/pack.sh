@@ -59,10 +59,8 @@ fi
 top=zundate-$version-$name
 mv "$stage/top" "$stage/$top"
 rm -f "$out/$top.$format"
-if [ "$format" = zip ]; then
-  python3 "$packaging/archive.py" "$out/$top.$format" "$stage/$top/tools"
-else
-  python3 "$packaging/archive.py" "$out/$top.$format" "$stage/$top"
-fi
+contents=$stage/$top
+[ "$format" != zip ] || contents=$stage/$top/tools
+python3 "$packaging/archive.py" "$out/$top.$format" "$contents"
 rm -rf "$stage"
 echo "$out/$top.$format"

@@ -95,10 +95,11 @@ package_of() {
 debian=$(. /etc/os-release && echo "${VERSION_ID-}")
 [ -n "$debian" ] || debian=$(cut -d . -f 1 /etc/debian_version)
 zlib=zlib1g:$(dpkg --print-architecture)
+dated="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S') UTC"
 {
   echo "zundate $version"
   echo "commit $commit"
-  echo "archives dated $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S') UTC, the commit's time (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
+  echo "archives dated $dated, the commit's time (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
   echo "built on Debian $debian by $(package_of "$(command -v cmake)"), packed by $(package_of "$(command -v python3)") with ${zlib%%:*} $(dpkg-query -W -f='${Version}' "$zlib"), each kind by"
   for preset in "${presets[@]}"; do
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$work/$preset/CMakeCache.txt")
@@ -117,8 +118,7 @@ for preset in "${presets[@]}"; do
   cmake --install "$work/$preset" --prefix "$stage" >/dev/null
 done
 {
-  printf 'zundate %s, commit %s, of %s UTC.\r\n' "$version" "$commit" \
-    "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')"
+  printf 'zundate %s, commit %s, of %s.\r\n' "$version" "$commit" "$dated"
   printf '\r\nThis tools/ holds files of that release. To check them against it,\r\n'
   printf 'from the folder that holds tools/:\r\n\r\n'
   printf '    sha256sum -c --ignore-missing tools/zundate.sha256    (Linux)\r\n'
@@ -133,8 +133,10 @@ for preset in "${presets[@]}"; do
 done
 bash packaging/pack.sh "${with[@]}" "$out" "${presets[@]/#/$work/}" >/dev/null
 
+# ... the archives, BUILD-INFO.txt, and the files of tools/: those whose
+# sums it carries, and that file itself.
 (cd "$out" && LC_ALL=C sha256sum -- *) >"$work/SHA256SUMS"
-(cd "$stage" && LC_ALL=C sha256sum -- tools/*) >>"$work/SHA256SUMS"
+{ cat "$stage/tools/zundate.sha256"; (cd "$stage" && sha256sum -- tools/zundate.sha256); } >>"$work/SHA256SUMS"
 LC_ALL=C sort -k 2 "$work/SHA256SUMS" >"$out/SHA256SUMS"
 rm -rf "$work" "$work.log"
 echo "release: $out"

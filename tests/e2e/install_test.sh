@@ -57,20 +57,9 @@ expect_clean_manual_page() {
     fail "ENVIRONMENT does not list LC_ALL, LOCPATH and TZ"
 }
 
-# Makes in $WORK/archives this kind's archive as a release makes it: the
-# build's install, and in its tools/ what names the release and the
-# sums of its files (packaging/release.sh).
+# Makes in $WORK/archives this kind's archive as a release makes it, once.
 release_archive() {
-  local stage=$WORK/release-stage
-  [ ! -f "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" ] || return 0
-  cmake --install "$BUILD" --prefix "$stage" >/dev/null || fail "cannot install $BUILD"
-  printf 'zundate %s, commit %s.\r\n' "$VERSION" "$(git -C "$(dirname "$README")" rev-parse HEAD)" \
-    >"$stage/tools/zundate-release.txt"
-  (cd "$stage" && sha256sum tools/*) >"$WORK/zundate.sha256"
-  mv "$WORK/zundate.sha256" "$stage/tools/"
-  bash "$(dirname "$README")/packaging/pack.sh" --with "$stage/tools/zundate-release.txt" \
-    --with "$stage/tools/zundate.sha256" "$WORK/archives" "$BUILD" >"$WORK/pack.log" 2>&1 ||
-    fail "pack.sh: $(cat "$WORK/pack.log")"
+  [ -f "$WORK/archives/zundate-$VERSION-$KIND.tar.gz" ] || pack_as_a_release "$BUILD" "$WORK/archives"
 }
 
 # Unpacks this kind's release archive into PROJECT/tools with the
@@ -396,7 +385,7 @@ make_copy() {
       printf 'MZ, a Windows program' >"$tools/zundate.exe" && chmod +x "$tools/zundate.exe"
       cp "$(dirname "$README")"/packaging/{zundate.txt,zundate-check.cmd} "$tools/"
       printf 'zundate' >"$tools/zundate-release.txt"
-      (cd "$(dirname "$tools")" && sha256sum tools/*) >"$WORK/sums" && mv "$WORK/sums" "$tools/zundate.sha256"
+      add_sums "$(dirname "$tools")"
       return ;;
   esac
   vendor_as_the_readme_says "$(dirname "$tools")"
@@ -501,7 +490,7 @@ older_release_archive() {
   printf '.Dd January 1, 2026\n.Dt ZUNDATE 1\n.Os zundate 0.9.0\n.Sh NAME\n.Nm zundate\n.Nd 0.9.0\n' \
     >"$top/tools/zundate.1"
   printf 'zundate 0.9.0, commit %040d.\r\n' 0 >"$top/tools/zundate-release.txt"
-  (cd "$top" && sha256sum tools/*) >"$WORK/older.sha256" && mv "$WORK/older.sha256" "$top/tools/zundate.sha256"
+  add_sums "$top"
   mkdir -p "$WORK/archives"
   SOURCE_DATE_EPOCH=1767225600 python3 "$(dirname "$README")/packaging/archive.py" \
     "$WORK/archives/zundate-0.9.0-$KIND.tar.gz" "$top" || fail "cannot pack 0.9.0"

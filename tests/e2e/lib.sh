@@ -281,6 +281,31 @@ expect_archive() {
   (cd "$into" && cmake -E tar xf "$archive") || fail "cannot unpack"
 }
 
+# Writes into DIRECTORY/tools/zundate.sha256 the sums of every other file
+# of DIRECTORY/tools, by their paths from DIRECTORY, as a release does.
+add_sums() {
+  (cd "$1" && sha256sum tools/*) >"$WORK/zundate.sha256" && mv "$WORK/zundate.sha256" "$1/tools/" ||
+    fail "cannot sum $1/tools"
+}
+
+# Packs BUILD into its archive in OUTDIR as a release does
+# (packaging/release.sh): the build's install, and in its tools/ what
+# names the release and the sums of its files. Sets $archive to it and
+# $release_stage to the directory that holds that tools/.
+pack_as_a_release() {
+  local build=$1 out=$2 source
+  source=$(cd "$(dirname "$MACHINES_LIST")/.." && pwd)
+  release_stage=$WORK/release-stage
+  rm -rf "$release_stage"
+  cmake --install "$build" --prefix "$release_stage" >/dev/null || fail "cannot install $build"
+  printf 'zundate %s, commit %s.\r\n' "$(project_version)" "$(git -C "$source" rev-parse HEAD)" \
+    >"$release_stage/tools/zundate-release.txt"
+  add_sums "$release_stage"
+  archive=$(bash "$source/packaging/pack.sh" --with "$release_stage/tools/zundate-release.txt" \
+    --with "$release_stage/tools/zundate.sha256" "$out" "$build" 2>"$WORK/pack.log") ||
+    fail "pack.sh: $(cat "$WORK/pack.log")"
+}
+
 # The literal of line LINE (3 or 4) of stamp FILE, as it stands between
 # its quotes; nothing where the line is not the definition's around it.
 stamp_literal() {

@@ -287,11 +287,8 @@ certutil_for() {
 # stand-in that answers as Windows 10's does, from sums made here.)
 case_zip_as_windows_unpacks_it() {
   command -v bsdtar >/dev/null || fail "bsdtar is missing"
-  local install=$WORK/install project="$WORK/My Project (x86)" archive unpack sums check
-  cmake --install "$(dirname "$BUILT")" --prefix "$install" >/dev/null || fail "cannot install the build"
-  (cd "$install" && sha256sum tools/*) >"$WORK/zundate.sha256"
-  archive=$(bash "$(dirname "$README")/packaging/pack.sh" --with "$WORK/zundate.sha256" "$WORK/out" \
-    "$(dirname "$BUILT")" 2>"$WORK/pack.log") || fail "pack.sh: $(cat "$WORK/pack.log")"
+  local project="$WORK/My Project (x86)" unpack sums check
+  pack_as_a_release "$(dirname "$BUILT")" "$WORK/out"
   mkdir -p "$project" "$WORK/proposed/$(basename "$archive" .zip)"
   cp "$archive" "$project/"
   # The README's line, with bsdtar for Windows' tar, which is bsdtar.
@@ -316,7 +313,8 @@ case_zip_as_windows_unpacks_it() {
   certutil_for "$WORK/certutil" "$project"/tools/*
   WINEPATH='Z:'"${WORK//\//\\}"'\certutil' run "$WINE_RUN" cmd /c "$check"
   [ "$status" -eq 0 ] || fail "$check: status $status: $(cat "$WORK/stdout")"
-  [ "$(tr -d '\r' <"$WORK/stdout" | sort)" = "$(cd "$install" && for f in tools/*; do echo "$f: OK"; done | sort)" ] ||
+  [ "$(tr -d '\r' <"$WORK/stdout" | sort)" = "$(cd "$release_stage" && for f in tools/*; do
+    [ "$f" = tools/zundate.sha256 ] || echo "$f: OK"; done | sort)" ] ||
     fail "$check said $(cat "$WORK/stdout")"
   printf 'x' >>"$project/tools/zundate.txt"
   certutil_for "$WORK/certutil" "$project"/tools/*
